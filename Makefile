@@ -1,0 +1,24 @@
+# The two quick-start commands: `make run` and `make test`. Both install what is missing first.
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build bootstrap bench format
+
+bootstrap:
+	@bash scripts/bootstrap.sh
+
+build: bootstrap
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build -j$(JOBS)
+
+run: build
+	@bash scripts/run.sh
+
+test: bootstrap
+	@bash scripts/test.sh
+
+bench: build
+	@cmake --build build -j$(JOBS) --target soundcards_bench
+	@./build/soundcards_bench
+
+format:
+	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

@@ -1,0 +1,103 @@
+#pragma once
+// EventSystem: turns raw pointer input into presses, clicks, drags and wheel events on the UI tree.
+// Raw events are queued by the platform (or a script) and dispatched at the start of a frame.
+// Hit testing runs in reverse drawing order over raycast targets (images, raw images, texts marked
+// as targets) whose canvas groups block raycasts. A press on a button that is released over it
+// without a drag clicks it, if the button and every canvas group above it are interactable.
+// A drag starts once the pointer has moved dragThreshold pixels; the drag target is the nearest
+// IDragHandler at or above the pressed node, and a handler may clear `pointerDrag` to end the
+// gesture for everyone.
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/math/Types.h"
+
+namespace sc {
+
+class Node;
+class Runtime;
+class IDragHandler;
+
+struct PointerEventData {
+    int pointerId = 0;
+    Vec2 position;       // screen pixels, y up
+    Vec2 delta;          // movement since the last event
+    Vec2 pressPosition;
+    Vec2 scrollDelta;
+    Node* pressNode = nullptr;
+    // The handler that receives the rest of the gesture; set to null to end it.
+    IDragHandler* pointerDrag = nullptr;
+    bool dragging = false;
+};
+
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    virtual void OnBeginDrag(PointerEventData& e) = 0;
+    virtual void OnDrag(PointerEventData& e) = 0;
+    virtual void OnEndDrag(PointerEventData& e) = 0;
+};
+
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& e) = 0;
+};
+
+// Draw order of every visible node that draws something: canvases by sorting order (ties in tree
+// order), then tree order inside each canvas.
+std::vector<Node*> CollectDrawOrder(const Runtime& runtime);
+
+class EventSystem {
+public:
+    explicit EventSystem(Runtime& runtime) : runtime_(runtime) {}
+
+    void PointerDown(Vec2 position, int pointerId = 0);
+    void PointerMove(Vec2 position, int pointerId = 0);
+    void PointerUp(Vec2 position, int pointerId = 0);
+    void Wheel(Vec2 position, Vec2 delta);
+    void BackKey();
+
+    // Runs the queued events (called by the runtime at the start of each frame).
+    void Dispatch();
+    bool BackKeyReleasedThisFrame() const { return backThisFrame_; }
+    bool IsPointerDown() const { return pointer_.has_value(); }
+    // The topmost raycast target under a screen point, or null.
+    Node* HitTest(Vec2 position) const;
+    // Whether a button can be pressed now (its flag, its node active, its canvas groups).
+    static bool IsClickable(const Node& node);
+
+    int dragThreshold = 10;  // pixels
+
+private:
+    enum class Kind { Down, Move, Up, Wheel, Back };
+    struct RawEvent {
+        Kind kind;
+        Vec2 position;
+        Vec2 delta;
+        int pointerId;
+    };
+    struct Gesture {
+        PointerEventData data;
+        Node* pressButton = nullptr;
+        IDragHandler* candidate = nullptr;
+        Vec2 last;
+        // Nodes and handlers may be destroyed during a gesture; these tell when.
+        std::weak_ptr<const void> pressButtonAlive, candidateAlive, pressNodeAlive;
+    };
+    static void Forget(Gesture& g);
+    void HandleDown(const RawEvent& e);
+    void HandleMove(const RawEvent& e);
+    void HandleUp(const RawEvent& e);
+    void HandleWheel(const RawEvent& e);
+
+    Runtime& runtime_;
+    std::deque<RawEvent> queue_;
+    std::optional<Gesture> pointer_;
+    bool backThisFrame_ = false;
+};
+
+}  // namespace sc

@@ -1,0 +1,104 @@
+#pragma once
+// The parts a node may carry: image, text label, raw image, canvas, canvas group, button, slider.
+// Parts are plain data read by the draw pass and the hit test; each is its own tween target.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Lifetime.h"
+#include "engine/math/Types.h"
+
+namespace sc {
+
+class ITexture;
+
+// A named rectangle of an atlas page.
+struct Sprite {
+    std::string name;
+    std::shared_ptr<ITexture> texture;
+    RectF rect;  // in texture pixels, from the page's top-left
+};
+
+class Image : public Lifetime {
+public:
+    std::shared_ptr<const Sprite> sprite;  // null draws a plain colour rectangle
+    Color color = Color::White();
+    bool raycastTarget = true;
+    bool preserveAspect = false;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Text : public Lifetime {
+public:
+    void SetText(std::string value) { text_ = std::move(value); }
+    const std::string& GetText() const { return text_; }
+
+    Color color = Color::White();
+    float fontSize = 48;  // layout units
+    bool bold = true;
+    TextAlign align = TextAlign::Center;
+    bool wrap = true;
+    bool raycastTarget = false;
+
+    // Rasterised texture cache, owned by the draw pass.
+    struct Cache {
+        std::string text;
+        float pixelSize = 0;
+        int wrapWidth = 0;
+        bool bold = false;
+        std::shared_ptr<ITexture> texture;
+    };
+    mutable Cache cache;
+
+private:
+    std::string text_;
+};
+
+class RawImage : public Lifetime {
+public:
+    std::shared_ptr<ITexture> texture;
+    Color color = Color::White();
+    bool raycastTarget = false;
+};
+
+// A canvas draws its subtree in its own sorting bucket. A root canvas also maps the reference layout
+// to the window with its scale factor.
+class Canvas : public Lifetime {
+public:
+    int sortingOrder = 0;
+    bool overrideSorting = true;
+    Vec2 referenceResolution{1920, 1080};
+    float scaleFactor = 1;  // set for root canvases by the runtime each frame
+};
+
+class CanvasGroup : public Lifetime {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+class Button : public Lifetime {
+public:
+    bool interactable = true;
+    std::function<void()> onClick;
+    // Tints applied to the node's image while the button cannot be pressed or is held down.
+    Color disabledTint{0.6f, 0.6f, 0.6f, 0.6f};
+    Color pressedTint{0.85f, 0.85f, 0.85f, 1};
+    bool pressed = false;  // set by the input system while held
+};
+
+// Display-only slider: a fill child whose width follows value between minValue and maxValue.
+class Slider : public Lifetime {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    float value = 0;
+    float Normalized() const {
+        return maxValue > minValue ? (value - minValue) / (maxValue - minValue) : 0.0f;
+    }
+};
+
+}  // namespace sc

@@ -1,0 +1,37 @@
+#pragma once
+// UIElement: a named screen element (a page, a dialog, a panel) that the UI element manager shows
+// and hides, animated (a short fade and scale) or instantly. A hidden element's node is inactive.
+// It needs a canvas group on its node for the fade; one is added when missing.
+
+#include <string>
+
+#include "engine/scene/Component.h"
+
+namespace sc {
+
+class UIElement : public Component {
+public:
+    static constexpr float kShowTime = 0.25f;
+    static constexpr float kHideTime = 0.2f;
+    static constexpr float kHiddenScale = 0.92f;
+
+    UIElement(std::string name, std::string category = "Uncategorized", bool startVisible = true);
+    ~UIElement() override;
+
+    const std::string& ElementName() const { return name_; }
+    const std::string& Category() const { return category_; }
+
+    void Show(bool instant = false);
+    void Hide(bool instant = false);
+    // The state last asked for: true from Show until Hide, also while the show animation runs.
+    bool IsVisible() const { return visible_; }
+
+    void Create() override;
+
+private:
+    std::string name_;
+    std::string category_;
+    bool visible_;
+};
+
+}  // namespace sc

@@ -1,0 +1,47 @@
+#include "engine/widgets/UIElementManager.h"
+
+#include <algorithm>
+
+#include "engine/log/Log.h"
+#include "engine/widgets/UIElement.h"
+
+namespace sc {
+
+void UIElementManager::Register(UIElement& element) { elements_.push_back(&element); }
+
+void UIElementManager::Unregister(UIElement& element) {
+    elements_.erase(std::remove(elements_.begin(), elements_.end(), &element), elements_.end());
+}
+
+void UIElementManager::Show(std::string_view name, std::string_view category, bool instant) {
+    bool any = false;
+    for (UIElement* e : std::vector<UIElement*>(elements_)) {
+        if (e->ElementName() == name && e->Category() == category) {
+            e->Show(instant);
+            any = true;
+        }
+    }
+    if (!any) log::Warn("No UI element {} in category {}", name, category);
+}
+
+void UIElementManager::Hide(std::string_view name, std::string_view category, bool instant) {
+    for (UIElement* e : std::vector<UIElement*>(elements_)) {
+        if (e->ElementName() == name && e->Category() == category) e->Hide(instant);
+    }
+}
+
+bool UIElementManager::IsVisible(std::string_view name, std::string_view category) const {
+    for (UIElement* e : elements_) {
+        if (e->ElementName() == name && e->Category() == category) return e->IsVisible();
+    }
+    return false;
+}
+
+UIElement* UIElementManager::Find(std::string_view name) const {
+    for (UIElement* e : elements_) {
+        if (e->ElementName() == name) return e;
+    }
+    return nullptr;
+}
+
+}  // namespace sc

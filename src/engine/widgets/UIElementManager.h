@@ -1,0 +1,34 @@
+#pragma once
+// UIElementManager: shows and hides named UI elements by category. Several elements may share a
+// name; Show and Hide act on all of them, IsVisible answers for the first one registered.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sc {
+
+class Runtime;
+class UIElement;
+
+class UIElementManager {
+public:
+    static constexpr const char* kDefaultCategory = "Uncategorized";
+
+    explicit UIElementManager(Runtime& runtime) : runtime_(runtime) {}
+
+    void Register(UIElement& element);
+    void Unregister(UIElement& element);
+
+    void Show(std::string_view name, std::string_view category = kDefaultCategory, bool instant = false);
+    void Hide(std::string_view name, std::string_view category = kDefaultCategory, bool instant = false);
+    bool IsVisible(std::string_view name, std::string_view category = kDefaultCategory) const;
+    // The first element registered under `name` in any category, or null.
+    UIElement* Find(std::string_view name) const;
+
+private:
+    Runtime& runtime_;
+    std::vector<UIElement*> elements_;
+};
+
+}  // namespace sc

@@ -1,0 +1,82 @@
+#pragma once
+// Audio port: decoded clips, audio sources mixed into one output, and microphone capture.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Lifetime.h"
+
+namespace sc {
+
+class AudioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A decoded clip in the mixer's format: interleaved float samples.
+struct AudioClip {
+    std::string name;
+    int sampleRate = 48000;
+    int channels = 2;
+    std::vector<float> samples;
+    double Length() const {
+        return channels > 0 && sampleRate > 0
+                   ? static_cast<double>(samples.size()) / channels / sampleRate
+                   : 0.0;
+    }
+};
+
+// One playing voice. Main-thread API; the mixer reads it from the audio thread under its own lock.
+class IAudioSource : public Lifetime {
+public:
+    virtual ~IAudioSource() = default;
+    virtual void SetClip(std::shared_ptr<const AudioClip> clip) = 0;
+    virtual std::shared_ptr<const AudioClip> Clip() const = 0;
+    virtual void SetLoop(bool loop) = 0;
+    virtual bool Loop() const = 0;
+    virtual void Play() = 0;  // from the start
+    virtual void Pause() = 0;
+    virtual void UnPause() = 0;
+    virtual void Stop() = 0;
+    virtual bool IsPlaying() const = 0;
+    virtual void SetVolume(float volume) = 0;
+    virtual float Volume() const = 0;
+    virtual double Time() const = 0;  // playback position in seconds
+    // Relative amplitudes of `out.size()` frequency bins (a power of two, 64 to 8192) of the
+    // source's latest output on `channel`, rectangular window. All zero when silent.
+    virtual void GetSpectrumData(std::span<float> out, int channel) const = 0;
+};
+
+class IAudioSystem {
+public:
+    virtual ~IAudioSystem() = default;
+    // Decodes a whole file (wav, ogg, mp3, aac, ...) into the mixer's format. Throws AudioError
+    // naming the file and the reason.
+    virtual std::shared_ptr<AudioClip> DecodeClip(const std::string& path,
+                                                  const std::string& name) = 0;
+    virtual std::shared_ptr<IAudioSource> CreateSource() = 0;
+    // Headless runs: consume `seconds` of output at the clock's pace. Real devices pull by
+    // themselves and ignore this.
+    virtual void Advance(double seconds) = 0;
+    virtual int SampleRate() const = 0;
+};
+
+// Microphone capture into a looping clip.
+class IMicrophone {
+public:
+    virtual ~IMicrophone() = default;
+    virtual std::vector<std::string> Devices() const = 0;
+    // Starts recording into a ring buffer of `lengthSec` seconds at `rate` Hz (mono). The returned
+    // clip is filled as capture goes on; a source playing it with looping hears the live voice.
+    virtual std::shared_ptr<AudioClip> Start(const std::string& device, bool loop, int lengthSec,
+                                             int rate) = 0;
+    virtual int GetPosition(const std::string& device) const = 0;  // samples recorded, wrapping
+    virtual void End(const std::string& device) = 0;
+    virtual bool IsRecording(const std::string& device) const = 0;
+};
+
+}  // namespace sc

@@ -1,0 +1,70 @@
+#pragma once
+// Renderer port: textures, text rasterisation and quad drawing in screen pixels (y up, origin at
+// the lower-left of the window). The SDL adapter implements it; the engine's draw pass calls it.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/math/Types.h"
+
+namespace sc {
+
+class RenderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class PixelFormat { RGBA32, IYUV };
+
+class ITexture {
+public:
+    virtual ~ITexture() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual PixelFormat Format() const = 0;
+    // Streaming textures only. Planes are uploaded as they are (no conversion on the CPU).
+    virtual void UpdateYUV(const uint8_t* y, int yPitch, const uint8_t* u, int uPitch,
+                           const uint8_t* v, int vPitch) = 0;
+    virtual void UpdateRGBA(const uint8_t* pixels, int pitch) = 0;
+};
+
+struct TextStyle {
+    float pixelSize = 32;  // glyph height in screen pixels
+    bool bold = false;
+};
+
+class IRenderer {
+public:
+    virtual ~IRenderer() = default;
+
+    // Loads a PNG file. Throws RenderError naming the file when it cannot be read.
+    virtual std::shared_ptr<ITexture> LoadTexture(const std::string& path) = 0;
+    virtual std::shared_ptr<ITexture> CreateStreamingTexture(int width, int height,
+                                                             PixelFormat format) = 0;
+    // Rasterises UTF-8 text (Hangul included) into a texture, white on transparent, wrapped at
+    // `wrapWidth` pixels when it is above 0. Returns null for an empty text.
+    virtual std::shared_ptr<ITexture> RenderText(const std::string& utf8, const TextStyle& style,
+                                                 int wrapWidth) = 0;
+
+    // Size of the drawing surface in pixels.
+    virtual int OutputWidth() const = 0;
+    virtual int OutputHeight() const = 0;
+
+    virtual void BeginFrame(Color clear) = 0;
+    // Draws the `src` rectangle of `texture` (texture pixels, y down as stored) onto the quad whose
+    // corners are given in screen pixels, y up: lower-left, lower-right, upper-right, upper-left.
+    // A null texture fills the quad with `tint`.
+    virtual void DrawQuad(const ITexture* texture, RectF src, const Vec2 corners[4], Color tint) = 0;
+    // Clip later quads to this screen rectangle (y up); an empty rectangle clears the clip.
+    virtual void SetClip(RectF screenRect) = 0;
+    // Shows the frame.
+    virtual void EndFrame() = 0;
+
+    // Writes what has been drawn since BeginFrame as a PNG file; call it before EndFrame.
+    // Throws RenderError on failure.
+    virtual void SaveScreenshot(const std::string& path) = 0;
+};
+
+}  // namespace sc
