@@ -24,6 +24,9 @@ protected:
         lines_.emplace_back(msg.payload.begin(), msg.payload.end());
     }
     void flush_() override {}
+
+private:
+    std::vector<std::string> lines_;
 };
 
 struct State {

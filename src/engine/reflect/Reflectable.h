@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -56,7 +57,7 @@ protected:
         Expose(std::move(name), [p] { return FieldValue{*p}; });
     }
     template <class T>
-        requires std::is_base_of_v<Reflectable, T>
+        requires(!std::is_same_v<T, Node>) && std::is_base_of_v<Reflectable, T>
     void ExposeField(std::string name, T* const* p) {
         Expose(std::move(name), [p] { return FieldValue{static_cast<const Reflectable*>(*p)}; });
     }

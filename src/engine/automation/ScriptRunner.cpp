@@ -1,0 +1,289 @@
+#include "engine/automation/ScriptRunner.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Runtime.h"
+
+namespace sc {
+namespace {
+
+constexpr double kEqualTolerance = 0.01;
+constexpr double kDefaultWaitUntil = 10.0;
+constexpr double kDefaultDrag = 0.3;
+
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string Trim(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    const size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+double ParseNumber(const std::string& word, const char* what) {
+    try {
+        size_t used = 0;
+        const double v = std::stod(word, &used);
+        if (used != word.size()) throw std::invalid_argument(word);
+        return v;
+    } catch (const std::exception&) {
+        throw ScriptError(std::string("expected ") + what + ", got '" + word + "'");
+    }
+}
+
+bool IsQuoted(const std::string& w) { return w.size() >= 2 && w.front() == '"' && w.back() == '"'; }
+
+FieldValue ParseLiteral(const std::string& w) {
+    if (IsQuoted(w)) return FieldValue{w.substr(1, w.size() - 2)};
+    if (w == "true") return FieldValue{true};
+    if (w == "false") return FieldValue{false};
+    return FieldValue{ParseNumber(w, "a number, true, false or a \"string\"")};
+}
+
+// Colours read as "r,g,b,a" strings; compare them component-wise.
+bool ParseColor(const std::string& s, double out[4]) {
+    std::stringstream ss(s);
+    std::string part;
+    int n = 0;
+    while (std::getline(ss, part, ',')) {
+        if (n >= 4) return false;
+        try {
+            out[n++] = std::stod(part);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    if (n == 3) out[3] = 1, n = 4;
+    return n == 4;
+}
+
+int Compare(const FieldValue& a, const FieldValue& b, bool& comparable) {
+    comparable = true;
+    auto num = [](const FieldValue& v, double& out) {
+        if (auto* d = std::get_if<double>(&v)) return out = *d, true;
+        if (auto* bo = std::get_if<bool>(&v)) return out = *bo ? 1 : 0, true;
+        return false;
+    };
+    double x, y;
+    if (num(a, x) && num(b, y)) {
+        if (std::fabs(x - y) <= kEqualTolerance) return 0;
+        return x < y ? -1 : 1;
+    }
+    auto* sa = std::get_if<std::string>(&a);
+    auto* sb = std::get_if<std::string>(&b);
+    if (sa && sb) {
+        double ca[4], cb[4];
+        if (ParseColor(*sa, ca) && ParseColor(*sb, cb)) {
+            for (int i = 0; i < 4; ++i) {
+                if (std::fabs(ca[i] - cb[i]) > kEqualTolerance) return ca[i] < cb[i] ? -1 : 1;
+            }
+            return 0;
+        }
+        return sa->compare(*sb) < 0 ? -1 : (*sa == *sb ? 0 : 1);
+    }
+    comparable = false;
+    return 1;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitScriptWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string cur;
+    bool inQuote = false, any = false;
+    for (char c : line) {
+        if (c == '"') {
+            inQuote = !inQuote;
+            cur += c;
+            any = true;
+        } else if (!inQuote && (c == ' ' || c == '\t')) {
+            if (any) words.push_back(cur), cur.clear(), any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (inQuote) throw ScriptError("unterminated string");
+    if (any) words.push_back(cur);
+    return words;
+}
+
+ScriptRunner::ScriptRunner(Runtime& runtime, ScriptHost host)
+    : runtime_(runtime), host_(std::move(host)), resolver_(runtime, host_.sources) {}
+
+void ScriptRunner::Frame() { host_.runFrame(); }
+
+bool ScriptRunner::Evaluate(const std::string& expr, std::string* detail) const {
+    const auto words = SplitScriptWords(expr);
+    if (words.size() == 3 && words[0] == "log" && words[1] == "~") {
+        if (!IsQuoted(words[2])) throw ScriptError("log ~ needs a \"quoted text\"");
+        const bool ok = log::HistoryContains(words[2].substr(1, words[2].size() - 2));
+        if (detail) *detail = ok ? "found" : "no log line contains it";
+        return ok;
+    }
+    if (words.size() != 3) throw ScriptError("expected PATH OP VALUE, got '" + expr + "'");
+    const std::string& op = words[1];
+    const FieldValue actual = resolver_.Resolve(words[0]);
+    const FieldValue expected = ParseLiteral(words[2]);
+    bool comparable = false;
+    const int c = Compare(actual, expected, comparable);
+    if (detail) *detail = words[0] + " is " + DescribeValue(actual);
+    if (!comparable) {
+        if (op == "==") return false;
+        if (op == "!=") return true;
+        throw ScriptError(words[0] + " is " + DescribeValue(actual) + ", which cannot be ordered");
+    }
+    if (op == "==") return c == 0;
+    if (op == "!=") return c != 0;
+    if (op == "<") return c < 0;
+    if (op == "<=") return c <= 0;
+    if (op == ">") return c > 0;
+    if (op == ">=") return c >= 0;
+    throw ScriptError("unknown operator '" + op + "'");
+}
+
+void ScriptRunner::WaitSeconds(double seconds) {
+    const double target = runtime_.Time() + seconds;
+    while (runtime_.Time() < target - 1e-9 && !runtime_.QuitRequested()) Frame();
+}
+
+static Vec2 CentreOf(const Node& n) {
+    Vec2 c[4];
+    n.WorldCorners(c);
+    return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+}
+
+void ScriptRunner::Tap(const std::string& path) {
+    Node* n = resolver_.ResolveNode(path);
+    if (!n || !n->ActiveInHierarchy()) throw ScriptError(path + " names no active node");
+    const Vec2 p = CentreOf(*n);
+    runtime_.Input().PointerDown(p);
+    Frame();
+    runtime_.Input().PointerUp(p);
+    Frame();
+}
+
+void ScriptRunner::Drag(const std::string& path, float dx, float dy, double seconds) {
+    Node* n = resolver_.ResolveNode(path);
+    if (!n || !n->ActiveInHierarchy()) throw ScriptError(path + " names no active node");
+    const Vec2 start = CentreOf(*n);
+    const int steps = std::max(1, static_cast<int>(std::lround(seconds / Clock::kVirtualFrame)));
+    runtime_.Input().PointerDown(start);
+    Frame();
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / steps;
+        runtime_.Input().PointerMove({start.x + dx * t, start.y + dy * t});
+        Frame();
+    }
+    runtime_.Input().PointerUp({start.x + dx, start.y + dy});
+    Frame();
+}
+
+ScriptResult ScriptRunner::RunFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ScriptResult r;
+        r.ok = false;
+        r.message = "cannot read script " + path;
+        return r;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Run(ss.str());
+}
+
+ScriptResult ScriptRunner::Run(const std::string& script) {
+    ScriptResult result;
+    std::istringstream in(script);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = raw;
+        // A '#' outside quotes starts a comment.
+        bool inQuote = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (line[i] == '"') inQuote = !inQuote;
+            if (line[i] == '#' && !inQuote) {
+                line.resize(i);
+                break;
+            }
+        }
+        line = Trim(line);
+        if (line.empty()) continue;
+        try {
+            auto words = SplitScriptWords(line);
+            const std::string& cmd = words[0];
+            const std::string rest = Trim(line.substr(cmd.size()));
+            if (cmd == "wait") {
+                if (words.size() != 2) throw ScriptError("usage: wait SECONDS");
+                WaitSeconds(ParseNumber(words[1], "seconds"));
+            } else if (cmd == "wait-until") {
+                std::string expr = rest;
+                double limit = kDefaultWaitUntil;
+                // An optional time limit follows the expression's value.
+                const bool isLog = words.size() >= 2 && words[1] == "log";
+                if ((isLog && words.size() == 5) || (!isLog && words.size() == 5)) {
+                    limit = ParseNumber(words.back(), "seconds");
+                    expr = Trim(rest.substr(0, rest.rfind(words.back())));
+                } else if (words.size() != 4) {
+                    throw ScriptError("usage: wait-until EXPR [SECONDS]");
+                }
+                const double deadline = runtime_.Time() + limit;
+                std::string detail;
+                while (!Evaluate(expr, &detail)) {
+                    if (runtime_.Time() >= deadline - 1e-9) {
+                        throw ScriptError("timed out after " + words.back() + " s: " + detail);
+                    }
+                    if (runtime_.QuitRequested()) throw ScriptError("the application quit: " + detail);
+                    Frame();
+                }
+            } else if (cmd == "tap") {
+                if (words.size() != 2) throw ScriptError("usage: tap PATH");
+                Tap(words[1]);
+            } else if (cmd == "drag") {
+                if (words.size() != 4 && words.size() != 5) throw ScriptError("usage: drag PATH DX DY [SECONDS]");
+                Drag(words[1], static_cast<float>(ParseNumber(words[2], "DX")),
+                     static_cast<float>(ParseNumber(words[3], "DY")),
+                     words.size() == 5 ? ParseNumber(words[4], "seconds") : kDefaultDrag);
+            } else if (cmd == "key") {
+                if (words.size() != 2 || words[1] != "back") throw ScriptError("usage: key back");
+                runtime_.Input().BackKey();
+                Frame();
+            } else if (cmd == "expect") {
+                std::string detail;
+                if (!Evaluate(rest, &detail)) throw ScriptError("expectation failed: " + detail);
+            } else if (cmd == "screenshot") {
+                if (words.size() != 2) throw ScriptError("usage: screenshot FILE");
+                std::string file = words[1];
+                if (IsQuoted(file)) file = file.substr(1, file.size() - 2);
+                host_.screenshot(file);
+            } else if (cmd == "quit") {
+                result.quit = true;
+                return result;
+            } else {
+                throw ScriptError("unknown command '" + cmd + "'");
+            }
+        } catch (const std::exception& e) {
+            result.ok = false;
+            result.line = lineNo;
+            result.text = Trim(raw);
+            result.message = e.what();
+            return result;
+        }
+        if (runtime_.QuitRequested()) {
+            result.quit = true;
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace sc

@@ -1,0 +1,69 @@
+#include "engine/widgets/ScrollRect.h"
+
+#include <cmath>
+
+#include "engine/scene/Node.h"
+#include "engine/scene/Runtime.h"
+
+namespace sc {
+
+ScrollRect::ScrollRect() {
+    ExposeField("inertia", &inertia);
+    ExposeField("position", &position);
+    ExposeField("velocity", &velocity);
+    ExposeField("enabled", &enabled);
+    Expose("isDragging", [this] { return FieldValue{dragging_}; });
+}
+
+float ScrollRect::UnitsPerPixel() const {
+    const Affine m = GetNode().LocalToWorld();
+    const float sx = std::hypot(m.a, m.b);
+    return sx > 1e-6f ? 1.0f / sx : 1.0f;
+}
+
+void ScrollRect::OnBeginDrag(PointerEventData&) {
+    if (!ActiveAndEnabled()) return;
+    dragging_ = true;
+    velocity = 0;
+    dragVelocity_ = 0;
+    lastDragTime_ = GetRuntime().Time();
+    if (onBeginDrag) onBeginDrag();
+}
+
+void ScrollRect::OnDrag(PointerEventData& e) {
+    if (!ActiveAndEnabled() || !dragging_) return;
+    // Content follows the finger: dragging right shows what lies to the left.
+    const float moved = -e.delta.x * UnitsPerPixel();
+    position += moved;
+    const double now = GetRuntime().Time();
+    const double dt = std::max(1e-3, now - lastDragTime_);
+    const float instant = static_cast<float>(moved / dt);
+    // Smoothed like a finger's release speed.
+    dragVelocity_ = dragVelocity_ == 0 ? instant : dragVelocity_ * 0.5f + instant * 0.5f;
+    lastDragTime_ = now;
+}
+
+void ScrollRect::OnEndDrag(PointerEventData&) {
+    if (!dragging_) return;
+    dragging_ = false;
+    velocity = inertia ? dragVelocity_ : 0;
+    dragVelocity_ = 0;
+    if (onEndDrag) onEndDrag();
+}
+
+void ScrollRect::OnScroll(PointerEventData& e) {
+    if (!ActiveAndEnabled()) return;
+    position -= e.scrollDelta.y * scrollWheelStep;
+    velocity = 0;
+    if (onEndDrag) onEndDrag();
+}
+
+bool ScrollRect::StepInertia(float dt) {
+    if (dragging_ || velocity == 0) return false;
+    position += velocity * dt;
+    velocity *= std::pow(kDecelerationRate, dt);
+    if (std::fabs(velocity) < kStopVelocity) velocity = 0;
+    return true;
+}
+
+}  // namespace sc

@@ -1,0 +1,48 @@
+#pragma once
+// ScrollRect: turns horizontal drags into a scroll position, with inertia. It accepts begin, drag
+// and end events handed on by the cells inside it, and can be disabled (events are then ignored)
+// or have its inertia switched off. The carousel on the same node reads and drives its position.
+
+#include <functional>
+
+#include "engine/input/EventSystem.h"
+#include "engine/scene/Component.h"
+
+namespace sc {
+
+class ScrollRect : public Component, public IDragHandler, public IScrollHandler {
+public:
+    static constexpr float kDecelerationRate = 0.135f;  // velocity kept after one second
+    static constexpr float kStopVelocity = 1.0f;         // layout units per second
+
+    ScrollRect();
+
+    bool inertia = true;
+    float scrollWheelStep = 120.0f;
+
+    // Scroll position in layout units along the axis, and its velocity.
+    float position = 0;
+    float velocity = 0;
+    bool IsDragging() const { return dragging_; }
+
+    void OnBeginDrag(PointerEventData& e) override;
+    void OnDrag(PointerEventData& e) override;
+    void OnEndDrag(PointerEventData& e) override;
+    void OnScroll(PointerEventData& e) override;
+
+    // Advances inertia by one frame; returns true when the position moved.
+    bool StepInertia(float dt);
+    void StopMovement() { velocity = 0; }
+
+    // Called by the carousel when a drag ends (after inertia has been set up).
+    std::function<void()> onEndDrag;
+    std::function<void()> onBeginDrag;
+
+private:
+    float UnitsPerPixel() const;
+    bool dragging_ = false;
+    float dragVelocity_ = 0;
+    double lastDragTime_ = 0;
+};
+
+}  // namespace sc

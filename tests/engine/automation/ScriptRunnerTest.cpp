@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/demo/DemoScene.h"
+#include "engine/automation/ScriptRunner.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Runtime.h"
+
+namespace sc {
+namespace {
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    ScriptRunnerTest() {
+        rt.RegisterScene("Demo", BuildDemoScene);
+        rt.LoadScene("Demo");
+        ScriptHost host;
+        host.runFrame = [this] { rt.RunFrame(); };
+        host.screenshot = [this](const std::string& f) { shots.push_back(f); };
+        host.sources.preference = [this](const std::string& k) {
+            auto it = prefs.find(k);
+            return it == prefs.end() ? FieldValue{0.0} : FieldValue{it->second};
+        };
+        host.sources.fileExists = [](const std::string& n) { return n == "present.mp4"; };
+        runner = std::make_unique<ScriptRunner>(rt, host);
+    }
+    Runtime rt;
+    std::vector<std::string> shots;
+    std::map<std::string, double> prefs{{"0_0_score", 85}};
+    std::unique_ptr<ScriptRunner> runner;
+};
+
+TEST_F(ScriptRunnerTest, TapDragWaitAndExpectDriveTheScene) {
+    const auto r = runner->Run(R"(
+        # comments and blank lines are skipped
+        wait 0.5
+        tap Demo.button
+        expect Demo.taps == 1
+        expect Demo.buttonLabel.text == "Taps: 1"
+        expect log ~ "Demo button tapped 1 times"
+        drag Demo.square 100 -50
+        expect Demo.square.x >= 505
+        expect Demo.square.y <= -160
+        wait-until Demo.taps == 1 2
+        expect prefs.0_0_score == 85
+        expect prefs.missing == 0
+        expect file.present.mp4 == true
+        expect file.absent.mp4 == false
+        expect ui.Nothing.visible == true
+    )");
+    // The last line fails: there is no such UI element.
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.line, 16);
+    EXPECT_NE(r.message.find("no UI element"), std::string::npos) << r.message;
+}
+
+TEST_F(ScriptRunnerTest, FailuresReportTheLineAndWhy) {
+    struct Case {
+        const char* script;
+        int line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wait 0.1\nexpect Demo.taps == 2\n", 2, "Demo.taps is 0"},
+        {"tap Demo.nothing\n", 1, "no field or property 'nothing'"},
+        {"wait-until Demo.taps == 3 0.5\n", 1, "timed out"},
+        {"frobnicate\n", 1, "unknown command"},
+        {"expect Demo.taps ~ 1\n", 1, "unknown operator"},
+        {"expect Demo.title.text == \"unterminated\n", 1, "unterminated"},
+    };
+    for (const Case& c : cases) {
+        const auto r = runner->Run(c.script);
+        EXPECT_FALSE(r.ok) << c.script;
+        EXPECT_EQ(r.line, c.line) << c.script;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << c.script << " -> " << r.message;
+    }
+}
+
+TEST_F(ScriptRunnerTest, WaitUntilTimesOutInAppTimeAndQuitEndsTheScript) {
+    const double before = rt.Time();
+    auto r = runner->Run("wait-until Demo.taps == 5 1.5\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NEAR(rt.Time() - before, 1.5, 1.0 / 60 + 1e-9);
+    r = runner->Run("screenshot shot.png\nquit\nexpect Demo.taps == 99\n");
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.quit);
+    EXPECT_EQ(shots, std::vector<std::string>{"shot.png"});
+}
+
+}  // namespace
+}  // namespace sc
