@@ -91,6 +91,7 @@ void Runtime::UnregisterComponent(Component& c) {
     if (it != components_.end()) *it = nullptr;
     UnregisterPathRoot(&c);
     routines_.StopAll(&c);
+    timers_.CancelAll(&c);
 }
 
 void Runtime::RegisterPathRoot(const std::string& name, const Reflectable* object) {

@@ -126,3 +126,34 @@ TEST(NodeTransform, LocalAndWorldPositionsFollowAnchorsPivotAndCanvasScale) {
 
 }  // namespace
 }  // namespace sc
+
+namespace sc {
+namespace {
+
+// A routine started from an Update runs its first step at once and its next step one frame later.
+TEST(Runtime, RoutineStartedInUpdateResumesOnTheNextFrame) {
+    struct Starter : Component {
+        std::vector<uint64_t> steps;
+        bool started = false;
+        Routine Body() {
+            steps.push_back(GetRuntime().GetClock().FrameCount());
+            co_await NextFrame{};
+            steps.push_back(GetRuntime().GetClock().FrameCount());
+            co_await WaitSeconds{0.5};
+            steps.push_back(GetRuntime().GetClock().FrameCount());
+        }
+        void Update() override {
+            if (!started) {
+                started = true;
+                GetRuntime().Routines().Start(Body(), this);
+            }
+        }
+    };
+    Runtime rt;
+    auto& s = rt.CreateRoot("root").AddComponent<Starter>();
+    for (int i = 0; i < 40; ++i) rt.RunFrame();
+    EXPECT_EQ(s.steps, (std::vector<uint64_t>{1, 2, 32}));
+}
+
+}  // namespace
+}  // namespace sc
