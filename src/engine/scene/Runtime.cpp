@@ -202,7 +202,13 @@ void Runtime::RunFrame(double measuredDelta) {
     }
     timers_.Advance();
 
-    if (draw) draw();
+    if (draw) {
+        try {
+            draw();
+        } catch (const std::exception& e) {
+            ReportError("Draw", e);
+        }
+    }
     EndOfFrame();
     inFrame_ = false;
 }

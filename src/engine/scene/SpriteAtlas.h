@@ -1,0 +1,41 @@
+#pragma once
+// SpriteAtlas: named sprites on one or more texture pages, loaded from a JSON manifest:
+//   {"pages": ["Cards_0.png", ...],
+//    "sprites": {"NAME": {"page": 0, "x": 0, "y": 0, "w": 64, "h": 64}, ...}}
+// Rectangles are in page pixels from the page's top-left; page files are relative to the
+// manifest's folder. Loading checks every rectangle against its page, so a loaded atlas never
+// hands out a sprite that reads outside its texture.
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/AtlasError.h"
+#include "engine/scene/Parts.h"
+
+namespace sc {
+
+class IRenderer;
+
+class SpriteAtlas {
+public:
+    SpriteAtlas() = default;
+
+    // Reads basePath + ".json" and its pages. Throws AtlasError naming the file and the problem.
+    static SpriteAtlas Load(IRenderer& renderer, const std::string& basePath);
+
+    // The named sprite, or null when the atlas has none of that name.
+    std::shared_ptr<const Sprite> GetSprite(std::string_view name) const;
+    bool Has(std::string_view name) const { return sprites_.find(name) != sprites_.end(); }
+    size_t Count() const { return sprites_.size(); }
+    size_t PageCount() const { return pages_.size(); }
+
+private:
+    std::vector<std::shared_ptr<ITexture>> pages_;
+    std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites_;
+};
+
+}  // namespace sc

@@ -1,0 +1,283 @@
+#include "platform/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "platform/sdl/SdlTexture.h"
+
+namespace sc {
+namespace {
+
+// Faces differ in many sizes over a text's scale tweens; the cache starts over past this.
+constexpr size_t kMaxCachedFonts = 32;
+
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+std::string FirstExisting(const std::vector<std::string>& dirs,
+                          const std::vector<std::string>& names) {
+    std::error_code ec;
+    for (const auto& name : names) {
+        for (const auto& dir : dirs) {
+            const std::filesystem::path p = std::filesystem::path(dir) / name;
+            if (std::filesystem::is_regular_file(p, ec)) return p.string();
+        }
+    }
+    return {};
+}
+
+// Lower-left, lower-right, upper-right, upper-left with sides along the axes (maybe mirrored).
+bool IsUpright(const SDL_Vertex v[4]) {
+    constexpr float kEps = 1e-3f;
+    const auto same = [](float a, float b) { return std::fabs(a - b) < kEps; };
+    return same(v[0].position.y, v[1].position.y) && same(v[1].position.x, v[2].position.x) &&
+           same(v[2].position.y, v[3].position.y) && same(v[3].position.x, v[0].position.x);
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
+    : renderer_(renderer), fonts_(std::move(fonts)), alive_(std::make_shared<int>(0)) {
+    if (!renderer_) throw RenderError("no SDL renderer");
+    // Read when each texture is created: scaled sprites are filtered linearly.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (fonts_.regular.empty() || fonts_.bold.empty()) {
+        const FontFiles found = FindNanumFonts();
+        if (fonts_.regular.empty()) fonts_.regular = found.regular;
+        if (fonts_.bold.empty()) fonts_.bold = found.bold;
+    }
+    outputHeight_ = OutputHeight();
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [key, font] : fontCache_) TTF_CloseFont(font);
+    fontCache_.clear();
+    if (ttfReady_) TTF_Quit();
+    alive_.reset();
+    SDL_DestroyRenderer(renderer_);
+}
+
+FontFiles SdlRenderer::FindNanumFonts() {
+    const std::vector<std::string> dirs = {"/usr/share/fonts/truetype/nanum",
+                                           "/usr/share/fonts/nanum", "/usr/local/share/fonts",
+                                           "/usr/share/fonts/truetype"};
+    FontFiles f;
+    f.bold = FirstExisting(
+        dirs, {"NanumSquareRoundEB.ttf", "NanumSquareRoundB.ttf", "NanumGothicExtraBold.ttf",
+               "NanumGothicBold.ttf", "NanumBarunGothicBold.ttf", "NanumSquareB.ttf"});
+    f.regular = FirstExisting(dirs, {"NanumSquareRoundR.ttf", "NanumGothic.ttf",
+                                     "NanumBarunGothic.ttf", "NanumSquareR.ttf"});
+    return f;
+}
+
+std::shared_ptr<ITexture> SdlRenderer::Wrap(SDL_Texture* texture, int w, int h,
+                                            PixelFormat format) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    return std::make_shared<SdlTexture>(texture, w, h, format, alive_);
+}
+
+std::shared_ptr<ITexture> SdlRenderer::LoadTexture(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw RenderError(path + ": file not found");
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) throw RenderError(path + ": " + IMG_GetError());
+    // ARGB8888 is the window surface's own layout: the software renderer blends it several
+    // times faster than the PNG's RGBA byte order, and GPU renderers take it as it is.
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!surface) throw RenderError(path + ": " + SDL_GetError());
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    const int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!texture) throw RenderError(path + ": " + SDL_GetError());
+    return Wrap(texture, w, h, PixelFormat::RGBA32);
+}
+
+std::shared_ptr<ITexture> SdlRenderer::CreateStreamingTexture(int width, int height,
+                                                              PixelFormat format) {
+    if (width <= 0 || height <= 0) {
+        throw RenderError("streaming texture of " + std::to_string(width) + "x" +
+                          std::to_string(height) + " pixels");
+    }
+    const Uint32 sdlFormat =
+        format == PixelFormat::IYUV ? SDL_PIXELFORMAT_IYUV : SDL_PIXELFORMAT_RGBA32;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer_, sdlFormat, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!texture) throw RenderError(std::string("streaming texture: ") + SDL_GetError());
+    return Wrap(texture, width, height, format);
+}
+
+_TTF_Font* SdlRenderer::FontFor(int pixelSize, bool bold) {
+    const auto key = std::make_pair(pixelSize, bold);
+    if (auto it = fontCache_.find(key); it != fontCache_.end()) return it->second;
+    if (!ttfReady_) {
+        if (TTF_Init() != 0) {
+            if (!fontErrorLogged_) log::Error("Text is not available: {}", TTF_GetError());
+            fontErrorLogged_ = true;
+            return nullptr;
+        }
+        ttfReady_ = true;
+    }
+    // A missing weight falls back to the other face (synthesised bold for a regular one).
+    const std::string& path = bold ? (fonts_.bold.empty() ? fonts_.regular : fonts_.bold)
+                                   : (fonts_.regular.empty() ? fonts_.bold : fonts_.regular);
+    if (path.empty()) {
+        if (!fontErrorLogged_) log::Error("Text is not available: no Nanum font is installed");
+        fontErrorLogged_ = true;
+        return nullptr;
+    }
+    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    if (!font) {
+        if (!fontErrorLogged_) log::Error("{}: {}", path, TTF_GetError());
+        fontErrorLogged_ = true;
+        return nullptr;
+    }
+    if (bold && fonts_.bold.empty()) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    if (fontCache_.size() >= kMaxCachedFonts) {
+        for (auto& [k, f] : fontCache_) TTF_CloseFont(f);
+        fontCache_.clear();
+    }
+    fontCache_.emplace(key, font);
+    return font;
+}
+
+std::shared_ptr<ITexture> SdlRenderer::RenderText(const std::string& utf8, const TextStyle& style,
+                                                  int wrapWidth) {
+    if (utf8.empty()) return nullptr;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(style.pixelSize)));
+    TTF_Font* font = FontFor(pixelSize, style.bold);
+    if (!font) return nullptr;
+    // A wrap length of 0 breaks at newlines only.
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+        font, utf8.c_str(), SDL_Color{255, 255, 255, 255}, std::max(0, wrapWidth));
+    if (!surface) {
+        log::Warn("Text \"{}\" could not be rendered: {}", utf8, TTF_GetError());
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    const int w = surface->w, h = surface->h;
+    SDL_FreeSurface(surface);
+    if (!texture) {
+        log::Warn("Text \"{}\" could not be rendered: {}", utf8, SDL_GetError());
+        return nullptr;
+    }
+    return Wrap(texture, w, h, PixelFormat::RGBA32);
+}
+
+int SdlRenderer::OutputWidth() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlRenderer::OutputHeight() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void SdlRenderer::BeginFrame(Color clear) {
+    outputHeight_ = OutputHeight();
+    clipEmpty_ = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b),
+                           ToByte(clear.a));
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::DrawQuad(const ITexture* texture, RectF src, const Vec2 corners[4], Color tint) {
+    if (clipEmpty_) return;
+    SDL_Texture* sdlTexture = nullptr;
+    float u0 = 0, u1 = 0, vTop = 0, vBottom = 0;
+    if (texture) {
+        const auto* t = dynamic_cast<const SdlTexture*>(texture);
+        if (!t || !t->Usable() || t->Width() <= 0 || t->Height() <= 0) return;
+        sdlTexture = t->Raw();
+        const float tw = static_cast<float>(t->Width()), th = static_cast<float>(t->Height());
+        u0 = src.x / tw, u1 = (src.x + src.w) / tw;
+        vTop = src.y / th, vBottom = (src.y + src.h) / th;
+    }
+    const SDL_Color color{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
+    const float h = static_cast<float>(outputHeight_);
+    // Corners are lower-left, lower-right, upper-right, upper-left; the texture's rows run down.
+    const std::array<SDL_FPoint, 4> uv = {SDL_FPoint{u0, vBottom}, SDL_FPoint{u1, vBottom},
+                                          SDL_FPoint{u1, vTop}, SDL_FPoint{u0, vTop}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i].position = SDL_FPoint{corners[i].x, h - corners[i].y};
+        v[i].color = color;
+        v[i].tex_coord = uv[i];
+    }
+    // SDL's software renderer draws an upright rectangle given in this vertex and index order as a
+    // filtered copy; anything else goes through its triangle filler, which samples nearest texels
+    // and loses the last texel row and column. Mirrored rectangles are reordered to qualify.
+    if (IsUpright(v)) {
+        if (v[0].position.x > v[1].position.x) std::swap(v[0], v[1]), std::swap(v[3], v[2]);
+        if (v[0].position.y < v[3].position.y) std::swap(v[0], v[3]), std::swap(v[1], v[2]);
+    }
+    static constexpr int kIndices[6] = {0, 1, 3, 1, 2, 3};
+    SDL_RenderGeometry(renderer_, sdlTexture, v, 4, kIndices, 6);
+}
+
+void SdlRenderer::SetClip(RectF r) {
+    clipEmpty_ = false;
+    if (r.w <= 0 || r.h <= 0) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const long x0 = std::lround(r.x), x1 = std::lround(r.x + r.w);
+    const long top = std::lround(outputHeight_ - (r.y + r.h)),
+               bottom = std::lround(outputHeight_ - r.y);
+    if (x1 <= x0 || bottom <= top) {
+        // SDL reads a zero-sized clip rectangle as no clip at all.
+        clipEmpty_ = true;
+        return;
+    }
+    const SDL_Rect rect{static_cast<int>(x0), static_cast<int>(top), static_cast<int>(x1 - x0),
+                        static_cast<int>(bottom - top)};
+    SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+void SdlRenderer::EndFrame() {
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderer::SaveScreenshot(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(parent, ec);
+        if (ec) throw RenderError(path + ": cannot create the folder: " + ec.message());
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        throw RenderError(path + ": no drawing surface: " + SDL_GetError());
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    if (!surface) throw RenderError(path + ": " + SDL_GetError());
+    std::string error;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
+                             surface->pitch) != 0) {
+        error = std::string("cannot read the frame: ") + SDL_GetError();
+    } else if (IMG_SavePNG(surface, path.c_str()) != 0) {
+        error = std::string("cannot write the PNG: ") + IMG_GetError();
+    }
+    SDL_FreeSurface(surface);
+    if (!error.empty()) throw RenderError(path + ": " + error);
+}
+
+}  // namespace sc

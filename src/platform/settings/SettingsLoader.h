@@ -1,0 +1,41 @@
+#pragma once
+// SettingsLoader: builds the Settings from the command line and an optional TOML settings file
+// (`--config FILE`). The file uses the same keys in snake_case (content_dir, data_dir, window,
+// ...); a flag on the command line overrides the file. Paths are taken as written, relative to the
+// working directory, in the file as on the command line.
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Settings.h"
+
+namespace sc {
+
+// A bad flag or setting value, a missing settings file or a file that is not valid TOML.
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// `--help` was asked for: main prints Text() and exits with status 0.
+class SettingsHelp : public std::exception {
+public:
+    explicit SettingsHelp(std::string text) : text_(std::move(text)) {}
+    const std::string& Text() const { return text_; }
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    std::string text_;
+};
+
+class SettingsLoader {
+public:
+    // argv[0] is the program name. Throws SettingsError or SettingsHelp.
+    static Settings Load(int argc, char** argv);
+    // `args` are the arguments after the program name.
+    static Settings Parse(std::vector<std::string> args);
+};
+
+}  // namespace sc

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/scene/SpriteAtlas.h"
+#include "platform/sdl/SdlHost.h"
+#include "platform/sdl/SdlTestSupport.h"
+
+namespace sc {
+namespace {
+
+class SpriteAtlasTest : public ::testing::Test {
+protected:
+    SpriteAtlasTest() : host({.headless = true, .width = 64, .height = 64}) {
+        dir = sdltest::FreshTempDir("atlas");
+        std::filesystem::create_directories(dir / "Images");
+        sdltest::WritePng(dir / "Images" / "Cards_0.png", 32, 16, [](int, int) {
+            return SDL_Color{255, 0, 0, 255};
+        });
+        sdltest::WritePng(dir / "Images" / "Cards_1.png", 8, 8, [](int, int) {
+            return SDL_Color{0, 255, 0, 255};
+        });
+    }
+    ~SpriteAtlasTest() override { std::filesystem::remove_all(dir); }
+
+    std::string Base() const { return (dir / "Images" / "Cards").string(); }
+    void WriteManifest(const std::string& text) const { std::ofstream(Base() + ".json") << text; }
+
+    SdlHost host;
+    std::filesystem::path dir;
+};
+
+TEST_F(SpriteAtlasTest, LoadsSpritesFromPagesBesideTheManifest) {
+    WriteManifest(R"({"pages": ["Cards_0.png", "Cards_1.png"],
+        "sprites": {"Pack_01": {"page": 0, "x": 16, "y": 0, "w": 16, "h": 16},
+                    "Card_01_01": {"page": 1, "x": 0, "y": 0, "w": 8, "h": 8}}})");
+    const SpriteAtlas atlas = SpriteAtlas::Load(host.Renderer(), Base());
+
+    EXPECT_EQ(atlas.Count(), 2u);
+    EXPECT_EQ(atlas.PageCount(), 2u);
+    EXPECT_TRUE(atlas.Has("Pack_01"));
+    EXPECT_FALSE(atlas.Has("Pack_02"));
+    EXPECT_EQ(atlas.GetSprite("Pack_02"), nullptr);
+
+    const auto pack = atlas.GetSprite("Pack_01");
+    ASSERT_NE(pack, nullptr);
+    EXPECT_EQ(pack->name, "Pack_01");
+    EXPECT_EQ(pack->rect, (RectF{16, 0, 16, 16}));
+    ASSERT_NE(pack->texture, nullptr);
+    EXPECT_EQ(pack->texture->Width(), 32);
+    const auto card = atlas.GetSprite("Card_01_01");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->texture->Width(), 8);
+    EXPECT_NE(card->texture, pack->texture);
+}
+
+TEST_F(SpriteAtlasTest, BadManifestsNameTheFileAndTheProblem) {
+    struct Case {
+        const char* name;
+        const char* manifest;  // null: no manifest file
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"missing manifest", nullptr, "file not found"},
+        {"bad JSON", R"({"pages": [)", "invalid JSON"},
+        {"not an object", R"([1, 2])", "not a JSON object"},
+        {"no pages", R"({"sprites": {}})", "\"pages\""},
+        {"page is not a name", R"({"pages": [3], "sprites": {}})", "\"pages\""},
+        {"no sprites", R"({"pages": ["Cards_0.png"]})", "\"sprites\""},
+        {"missing field",
+         R"({"pages": ["Cards_0.png"], "sprites": {"A": {"page": 0, "x": 0, "y": 0, "h": 4}}})",
+         "sprite \"A\" needs a number \"w\""},
+        {"unknown page",
+         R"({"pages": ["Cards_0.png"], "sprites": {"A": {"page": 2, "x": 0, "y": 0, "w": 4, "h": 4}}})",
+         "sprite \"A\" names page 2, but the atlas has 1 page"},
+        {"empty rectangle",
+         R"({"pages": ["Cards_0.png"], "sprites": {"A": {"page": 0, "x": 0, "y": 0, "w": 0, "h": 4}}})",
+         "sprite \"A\" has an empty rectangle"},
+        {"rectangle past the page's right edge",
+         R"({"pages": ["Cards_0.png"], "sprites": {"A": {"page": 0, "x": 20, "y": 0, "w": 16, "h": 16}}})",
+         "sprite \"A\" rectangle (x 20, y 0, w 16, h 16) lies outside page \"Cards_0.png\" "
+         "(32x16)"},
+        {"rectangle above the page",
+         R"({"pages": ["Cards_0.png"], "sprites": {"A": {"page": 0, "x": 0, "y": -1, "w": 4, "h": 4}}})",
+         "lies outside page"},
+        {"missing page file", R"({"pages": ["Cards_9.png"], "sprites": {}})",
+         "page \"Cards_9.png\" could not be loaded"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Base() + ".json");
+        if (c.manifest) WriteManifest(c.manifest);
+        try {
+            SpriteAtlas::Load(host.Renderer(), Base());
+            ADD_FAILURE() << "loaded";
+        } catch (const AtlasError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(Base() + ".json: ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.problem), std::string::npos) << message;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sc

@@ -1,0 +1,234 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/settings/SettingsLoader.h"
+
+namespace sc {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+// A fresh folder under the system temp dir, removed again at the end of the test.
+class TempFolder {
+public:
+    TempFolder() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() /
+                (std::string("sc-settings-") + info->test_suite_name() + "-" + info->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    std::string Write(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+        return File(name);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+TEST(SettingsLoader, DefaultsWithoutArguments) {
+    const Settings settings = SettingsLoader::Parse({});
+    EXPECT_EQ(settings.contentDir, SC_DEFAULT_CONTENT_DIR);
+    EXPECT_EQ(
+        settings.bucket,
+        "file://" +
+            (fs::absolute(SC_DEFAULT_CONTENT_DIR).lexically_normal() / "bucket").generic_string());
+    EXPECT_EQ(settings.dataDir, "");
+    EXPECT_EQ(settings.remoteConfig, "");
+    EXPECT_EQ(settings.lang, "");
+    EXPECT_FALSE(settings.headless);
+    EXPECT_EQ(settings.windowWidth, 1920);
+    EXPECT_EQ(settings.windowHeight, 1080);
+    EXPECT_FALSE(settings.safeArea.has_value());
+    EXPECT_DOUBLE_EQ(settings.fixedStep, 0.02);
+    EXPECT_EQ(settings.logLevel, "info");
+    EXPECT_EQ(settings.configFile, "");
+    for (const std::string& link : {settings.privacyLink, settings.toyShopLinkKorean,
+                                    settings.toyShopLinkOther, settings.developerLink})
+        EXPECT_THAT(link, ::testing::StartsWith("https://"));
+}
+
+TEST(SettingsLoader, FlagsSetTheirFields) {
+    struct Case {
+        std::vector<std::string> args;
+        std::function<void(const Settings&)> check;
+    };
+    const std::vector<Case> cases = {
+        {{"--lang", "ko"}, [](const Settings& s) { EXPECT_EQ(s.lang, "ko"); }},
+        {{"--lang=id"}, [](const Settings& s) { EXPECT_EQ(s.lang, "id"); }},
+        {{"--window", "1280x720"},
+         [](const Settings& s) {
+             EXPECT_EQ(s.windowWidth, 1280);
+             EXPECT_EQ(s.windowHeight, 720);
+         }},
+        {{"--safe-area", "0,40,1920,1000"},
+         [](const Settings& s) {
+             EXPECT_EQ(s.safeArea, (RectI{0, 40, 1920, 1000}));
+         }},
+        {{"--fixed-step", "0.01"}, [](const Settings& s) { EXPECT_DOUBLE_EQ(s.fixedStep, 0.01); }},
+        {{"--headless", "--script", "e2e/play.txt"},
+         [](const Settings& s) {
+             EXPECT_TRUE(s.headless);
+             EXPECT_EQ(s.script, "e2e/play.txt");
+         }},
+        {{"--content", "/srv/pack/"},
+         [](const Settings& s) {
+             EXPECT_EQ(s.contentDir, "/srv/pack/");
+             EXPECT_EQ(s.bucket, "file:///srv/pack/bucket");
+         }},
+        {{"--content", "/srv/pack", "--bucket", "http://127.0.0.1:8080/b"},
+         [](const Settings& s) { EXPECT_EQ(s.bucket, "http://127.0.0.1:8080/b"); }},
+        {{"--data-dir", "/tmp/d", "--remote-config", "http://127.0.0.1/rc.json", "--mic-wav",
+          "voice.wav", "--log-level", "debug"},
+         [](const Settings& s) {
+             EXPECT_EQ(s.dataDir, "/tmp/d");
+             EXPECT_EQ(s.remoteConfig, "http://127.0.0.1/rc.json");
+             EXPECT_EQ(s.micWav, "voice.wav");
+             EXPECT_EQ(s.logLevel, "debug");
+         }},
+        {{"--privacy-link", "https://a/p", "--toy-shop-link-korean", "https://a/k",
+          "--toy-shop-link-other", "https://a/o", "--developer-link", "https://a/d"},
+         [](const Settings& s) {
+             EXPECT_EQ(s.privacyLink, "https://a/p");
+             EXPECT_EQ(s.toyShopLinkKorean, "https://a/k");
+             EXPECT_EQ(s.toyShopLinkOther, "https://a/o");
+             EXPECT_EQ(s.developerLink, "https://a/d");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        c.check(SettingsLoader::Parse(c.args));
+    }
+}
+
+TEST(SettingsLoader, BadValuesGiveAClearError) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string mentions;
+    };
+    const std::vector<Case> cases = {
+        {{"--lang", "fr"}, "--lang"},
+        {{"--window", "1280"}, "--window"},
+        {{"--window", "0x720"}, "--window"},
+        {{"--window", "12x34x5"}, "--window"},
+        {{"--window", "widex720"}, "--window"},
+        {{"--window", "99999x720"}, "--window"},
+        {{"--safe-area", "1,2,3"}, "--safe-area"},
+        {{"--safe-area", "1,2,-3,4"}, "--safe-area"},
+        {{"--safe-area", "1,2,0,4"}, "--safe-area"},
+        {{"--fixed-step", "0"}, "--fixed-step"},
+        {{"--fixed-step", "fast"}, "--fixed-step"},
+        {{"--log-level", "loud"}, "--log-level"},
+        {{"--content", ""}, "--content"},
+        {{"--config", "/nonexistent/settings.toml"}, "/nonexistent/settings.toml"},
+        {{"--bogus"}, "--bogus"},
+        {{"--window"}, "--window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        try {
+            SettingsLoader::Parse(c.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const SettingsError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.mentions));
+        }
+    }
+}
+
+TEST(SettingsLoader, FlagsOverrideTheSettingsFile) {
+    TempFolder temp;
+    const std::string file = temp.Write("settings.toml", R"(
+content_dir = "/opt/content"
+data_dir = "/var/data"
+bucket = "https://storage.example/b"
+remote_config = "https://rc.example/doc.json"
+lang = "ko"
+privacy_link = "https://p.example"
+toy_shop_link_korean = "https://k.example"
+toy_shop_link_other = "https://o.example"
+developer_link = "https://d.example"
+headless = true
+script = "demo.txt"
+window = [800, 600]
+mic_wav = "mic.wav"
+safe_area = "10,20,780,560"
+fixed_step = 0.05
+log_level = "warn"
+)");
+    const Settings s =
+        SettingsLoader::Parse({"--config", file, "--lang", "id", "--window", "640x480"});
+    EXPECT_EQ(s.configFile, file);
+    EXPECT_EQ(s.lang, "id");
+    EXPECT_EQ(s.windowWidth, 640);
+    EXPECT_EQ(s.windowHeight, 480);
+    EXPECT_EQ(s.contentDir, "/opt/content");
+    EXPECT_EQ(s.dataDir, "/var/data");
+    EXPECT_EQ(s.bucket, "https://storage.example/b");
+    EXPECT_EQ(s.remoteConfig, "https://rc.example/doc.json");
+    EXPECT_EQ(s.privacyLink, "https://p.example");
+    EXPECT_EQ(s.toyShopLinkKorean, "https://k.example");
+    EXPECT_EQ(s.toyShopLinkOther, "https://o.example");
+    EXPECT_EQ(s.developerLink, "https://d.example");
+    EXPECT_TRUE(s.headless);
+    EXPECT_EQ(s.script, "demo.txt");
+    EXPECT_EQ(s.micWav, "mic.wav");
+    EXPECT_EQ(s.safeArea, (RectI{10, 20, 780, 560}));
+    EXPECT_DOUBLE_EQ(s.fixedStep, 0.05);
+    EXPECT_EQ(s.logLevel, "warn");
+}
+
+TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
+    struct Case {
+        const char* text;
+        std::string mentions;
+    };
+    const std::vector<Case> cases = {
+        {"lang = \"ko\"\nwindow = 1280x720\n", "line 2"},  // not TOML
+        {"contnt_dir = \"/x\"\n", "contnt_dir"},
+        {"content_dir = 5\n", "content_dir"},
+        {"headless = \"yes\"\n", "headless"},
+        {"window = [800]\n", "window"},
+        {"safe_area = [1, 2, 3, \"4\"]\n", "safe_area"},
+        {"lang = \"fr\"\n", "lang"},
+        {"fixed_step = -1\n", "fixed_step"},
+    };
+    TempFolder temp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string file = temp.Write("bad.toml", c.text);
+        try {
+            SettingsLoader::Parse({"--config", file});
+            ADD_FAILURE() << "accepted";
+        } catch (const SettingsError& e) {
+            EXPECT_THAT(e.what(), AllOf(HasSubstr(file), HasSubstr(c.mentions)));
+        }
+    }
+}
+
+TEST(SettingsLoader, HelpListsEveryFlag) {
+    try {
+        SettingsLoader::Parse({"--lang", "ko", "--help"});
+        FAIL() << "no help";
+    } catch (const SettingsHelp& help) {
+        for (const char* flag :
+             {"--config", "--content", "--data-dir", "--bucket", "--remote-config", "--lang",
+              "--privacy-link", "--toy-shop-link-korean", "--toy-shop-link-other",
+              "--developer-link", "--headless", "--script", "--window", "--mic-wav", "--safe-area",
+              "--fixed-step", "--log-level", "--help"})
+            EXPECT_THAT(help.Text(), HasSubstr(flag));
+    }
+}
+
+}  // namespace
+}  // namespace sc
