@@ -26,3 +26,6 @@ build build-tsan -DCMAKE_BUILD_TYPE=Debug -DSC_SANITIZE=thread \
   -DSC_PREBUILT_CONTENT="$PWD/build/content"
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 \
   ctest --output-on-failure -j"$jobs" --timeout 600 -R 'HandOver')
+
+echo "== content generator tests"
+/usr/bin/python3 -m unittest discover -s content/tests -q

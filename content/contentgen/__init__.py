@@ -1,0 +1,1 @@
+"""The demo content pack generator: drawing, sound, clips, texts and the atlas packer."""

@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""Generates the demo content pack: catalogue, atlases, sounds, texts, splash and card clips.
+
+    python3 content/generate.py --out BUILD/content [--jobs N]
+
+Sources are content/packs.json and content/localization/*.csv; every picture, sound and clip is
+made by this program (Pillow drawing, a small synthesiser, espeak-ng and ffmpeg). The pack is
+built in a sibling temporary folder and moved into place at the end, so an interrupted run never
+leaves a half-written pack where a complete one is expected.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import sys
+import time
+from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+_REEXEC = "SC_CONTENT_REEXEC"
+
+
+def _EnsurePillow():
+    """Pillow comes from Debian's python3-pil; another python3 first on PATH may lack it."""
+    try:
+        import PIL  # noqa: F401
+        return
+    except ImportError:
+        pass
+    system = "/usr/bin/python3"
+    if os.environ.get(_REEXEC) != "1" and os.path.exists(system) and \
+            os.path.realpath(sys.executable) != os.path.realpath(system):
+        os.environ[_REEXEC] = "1"
+        os.execv(system, [system] + sys.argv)
+    sys.exit("generate.py: error: Pillow is missing for " + sys.executable +
+             "; install the Debian package python3-pil and run with /usr/bin/python3")
+
+
+_EnsurePillow()
+sys.dont_write_bytecode = True  # the build must not write into the source tree
+sys.path.insert(0, str(HERE))
+
+from contentgen import atlas, audio, cards, clips, scenery, texts, ui  # noqa: E402
+from contentgen.errors import ContentError  # noqa: E402
+from contentgen.paint import FindFont  # noqa: E402
+
+kClipSeconds = 4.0
+kSplashSeconds = 2.8
+
+
+# --- jobs (run in worker processes; arguments and results are plain values) -------------------
+
+def CardJob(job):
+    work, out = Path(job["work"]), Path(job["out"])
+    pic = cards.Picture(job["picture"])
+    cards.CardFront(pic, job["word"], job["colour"]).save(
+        work / "cards" / f'{job["sprite"]}.png', compress_level=1)
+    cards.CardBack(pic, job["back"]).save(
+        work / "cards" / f'{job["backSprite"]}.png', compress_level=1)
+    voice = audio.Speak(job["word"], out / "Sounds" / f'{job["sound"]}.wav', job["espeak"])
+    stem = work / "clips" / job["video"][:-4]
+    audio.WriteWav(f"{stem}.wav", audio.ClipMelody(job["video"], kClipSeconds, voice))
+    background, picture, pos = cards.ClipLayers(pic, job["word"], job["colour"], job["back"])
+    background.convert("RGB").save(f"{stem}_bg.png", compress_level=1)
+    picture.save(f"{stem}_pic.png", compress_level=1)
+    video = out / "bucket" / "videos" / job["video"]
+    clips.CardClip(job["ffmpeg"], f"{stem}_bg.png", f"{stem}_pic.png", pos, f"{stem}.wav", video,
+                   kClipSeconds)
+    shutil.copyfile(video, out / "bucket" / "premiums" / job["video"])
+    return job["video"]
+
+
+def PackJob(job):
+    work = Path(job["work"])
+    theme = cards.Picture(job["theme"])
+    extras = [cards.Picture(name, 256) for name in job["extras"]]
+    cards.PackCell(theme, extras, job["title"], job["number"], job["colour"]).save(
+        work / "cards" / f'{job["sprite"]}.png', compress_level=1)
+    scenery.Background(job["scene"], job["colour"]).save(
+        work / "cards" / f'{job["background"]}.png', compress_level=1)
+    return job["sprite"]
+
+
+def UiJob(job):
+    work = Path(job["work"])
+    names = []
+    for name, img in ui.Sprites():
+        img.save(work / "ui" / f"{name}.png", compress_level=1)
+        names.append(name)
+    return names
+
+
+def EffectsJob(job):
+    sounds = Path(job["out"]) / "Sounds"
+    for name, make in (("dock", audio.Dock), ("undock", audio.Undock), ("flip", audio.Flip),
+                       ("sound_win2", audio.Win)):
+        audio.WriteWav(sounds / f"{name}.wav", [make()])
+    return "effects"
+
+
+def BgmJob(job):
+    audio.WriteWav(Path(job["out"]) / "Sounds" / "bgm.wav", [audio.Bgm()])
+    return "bgm"
+
+
+def SplashJob(job):
+    work, out = Path(job["work"]), Path(job["out"])
+    pictures = [cards.Picture(name, 256) for name in job["pictures"]]
+    bg, title, sparkles, row = cards.SplashLayers(pictures)
+    d = work / "splash"
+    bg.convert("RGB").save(d / "bg.png", compress_level=1)
+    title.save(d / "title.png", compress_level=1)
+    sparkles.save(d / "sparkles.png", compress_level=1)
+    gap = 1280 // (len(row) + 1)
+    placed = []
+    for i, img in enumerate(row):
+        path = d / f"pic{i}.png"
+        img.save(path, compress_level=1)
+        placed.append((path, gap * (i + 1) - img.width // 2))
+    audio.WriteWav(d / "chime.wav", audio.SplashChime(kSplashSeconds))
+    clips.Splash(job["ffmpeg"], d / "bg.png", d / "title.png", d / "sparkles.png", placed,
+                 d / "chime.wav", out / "Splash" / "splash.mp4", kSplashSeconds)
+    return "splash"
+
+
+def _SavePage(img, path):
+    img.save(path, optimize=False, compress_level=6)
+
+
+# --- the run ----------------------------------------------------------------------------------
+
+def _Tools():
+    found = {}
+    for tool in ("ffmpeg", "espeak-ng"):
+        path = shutil.which(tool)
+        if not path:
+            raise ContentError(f"the {tool} command is missing; install the Debian package "
+                               f"{tool} (scripts/bootstrap.sh does)")
+        found[tool] = path
+    clips.CheckTools(found["ffmpeg"])
+    FindFont()
+    return found
+
+
+def _Atlas(folder, names, stem, dest):
+    from PIL import Image
+    sprites = []
+    for name in names:
+        with Image.open(folder / f"{name}.png") as img:
+            sprites.append((name, img.convert("RGBA")))
+    pages, placements = atlas.Pack(sprites)
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        list(pool.map(lambda p: _SavePage(p[1], dest / f"{stem}_{p[0]}.png"), enumerate(pages)))
+    manifest = atlas.Manifest(stem, len(pages), placements)
+    (dest / f"{stem}.json").write_text(_JsonLines(manifest), encoding="utf-8")
+    return len(pages)
+
+
+def _JsonLines(doc):
+    """JSON with one entry of each top-level array or object per line: small and diffable."""
+    parts = []
+    for key, value in doc.items():
+        if isinstance(value, list):
+            body = ",\n".join("  " + json.dumps(v, ensure_ascii=False) for v in value)
+            parts.append(f"{json.dumps(key)}: [\n{body}\n ]")
+        else:
+            body = ",\n".join(f"  {json.dumps(k)}: {json.dumps(v, ensure_ascii=False)}"
+                              for k, v in value.items())
+            parts.append(f"{json.dumps(key)}: {{\n{body}\n }}")
+    return "{\n " + ",\n ".join(parts) + "\n}\n"
+
+
+def _Verify(out, packs):
+    cardsManifest = json.loads((out / "Images" / "Cards.json").read_text(encoding="utf-8"))
+    missing = []
+    for pack in packs:
+        for name in (pack.spriteName, pack.backgroundName):
+            if name not in cardsManifest["sprites"]:
+                missing.append(f"sprite {name}")
+        for card in pack.cards:
+            for name in (card.spriteName, card.backSpriteName):
+                if name not in cardsManifest["sprites"]:
+                    missing.append(f"sprite {name}")
+            for path in (out / "Sounds" / f"{card.soundName}.wav",
+                         out / "bucket" / "videos" / card.videoName,
+                         out / "bucket" / "premiums" / card.videoName):
+                if not path.is_file() or path.stat().st_size == 0:
+                    missing.append(str(path.relative_to(out)))
+    for rel in ("Splash/splash.mp4", "Sounds/bgm.wav", "Sounds/dock.wav", "Sounds/undock.wav",
+                "Sounds/flip.wav", "Sounds/sound_win2.wav", "Images/UI.json", "Catalogue.json"):
+        if not (out / rel).is_file():
+            missing.append(rel)
+    if missing:
+        raise ContentError("the generated pack is incomplete: " + ", ".join(missing[:10]))
+
+
+def _ClearStale(parent, name):
+    """Removes partial folders of earlier runs that were interrupted (their process is gone)."""
+    for stale in list(parent.glob(f".{name}.partial-*")) + list(parent.glob(f".{name}.old-*")):
+        try:
+            pid = int(stale.name.rsplit("-", 1)[1])
+            os.kill(pid, 0)
+            continue  # that run is still going
+        except (ValueError, ProcessLookupError):
+            pass
+        except PermissionError:
+            continue
+        shutil.rmtree(stale, ignore_errors=True)
+
+
+def Generate(outDir, jobs, log, source=HERE):
+    started = time.monotonic()
+    packs = texts.LoadPacks(source / "packs.json")
+    csvs = sorted((source / "localization").glob("*.csv"))
+    if not csvs:
+        raise ContentError(f"{source / 'localization'}: no localization files (*.csv)")
+    texts.CheckLocalization(csvs)
+    tools = _Tools()
+
+    outDir = outDir.resolve()
+    outDir.parent.mkdir(parents=True, exist_ok=True)
+    _ClearStale(outDir.parent, outDir.name)
+    tmp = outDir.parent / f".{outDir.name}.partial-{os.getpid()}"
+    shutil.rmtree(tmp, ignore_errors=True)
+    work = tmp / "_work"
+    for d in ("Images", "Sounds", "Localization", "Splash", "bucket/videos", "bucket/premiums",
+              "_work/cards", "_work/ui", "_work/clips", "_work/splash"):
+        (tmp / d).mkdir(parents=True, exist_ok=True)
+    try:
+        base = {"work": str(work), "out": str(tmp), "ffmpeg": tools["ffmpeg"],
+                "espeak": tools["espeak-ng"]}
+        tasks = [(BgmJob, dict(base)), (SplashJob, dict(base, pictures=[p.theme for p in packs])),
+                 (UiJob, dict(base)), (EffectsJob, dict(base))]
+        for pack in packs:
+            ordered = pack.ByNumber()
+            extras = [c.picture for c in ordered if c.picture != pack.theme][:2]
+            tasks.append((PackJob, dict(base, theme=pack.theme, extras=extras, title=pack.title,
+                                        number=pack.number, colour=pack.colour, scene=pack.scene,
+                                        sprite=pack.spriteName, background=pack.backgroundName)))
+            for card in ordered:
+                tasks.append((CardJob, dict(base, picture=card.picture, word=card.word,
+                                            colour=pack.colour, back=pack.back,
+                                            sprite=card.spriteName, backSprite=card.backSpriteName,
+                                            sound=card.soundName, video=card.videoName)))
+        cardCount = sum(len(p.cards) for p in packs)
+        log(f"content: {len(packs)} packs, {cardCount} cards, {jobs} workers")
+        pool = ProcessPoolExecutor(max_workers=jobs, initializer=_IgnoreInterrupt)
+        try:
+            futures = [pool.submit(fn, arg) for fn, arg in tasks]
+            uiNames = None
+            for (fn, _), fut in zip(tasks, futures):
+                result = fut.result()
+                if fn is UiJob:
+                    uiNames = result
+        finally:
+            # On a failure, drop the queued jobs and let the running ones end before cleaning up.
+            pool.shutdown(wait=True, cancel_futures=True)
+
+        cardNames = []
+        for pack in packs:
+            cardNames += [pack.spriteName, pack.backgroundName]
+            for card in pack.ByNumber():
+                cardNames += [card.spriteName, card.backSpriteName]
+        cardPages = _Atlas(work / "cards", cardNames, "Cards", tmp / "Images")
+        uiPages = _Atlas(work / "ui", uiNames, "UI", tmp / "Images")
+        (tmp / "Catalogue.json").write_text(_JsonLines(texts.Catalogue(packs)), encoding="utf-8")
+        for csv in csvs:
+            shutil.copyfile(csv, tmp / "Localization" / csv.name)
+        shutil.rmtree(work)
+        _Verify(tmp, packs)
+
+        if outDir.exists():
+            old = outDir.parent / f".{outDir.name}.old-{os.getpid()}"
+            outDir.rename(old)
+            tmp.rename(outDir)
+            shutil.rmtree(old, ignore_errors=True)
+        else:
+            tmp.rename(outDir)
+    except BaseException:
+        shutil.rmtree(tmp, ignore_errors=True)
+        raise
+    log(f"content: wrote {outDir} ({cardPages} card atlas pages, {uiPages} UI page(s)) "
+        f"in {time.monotonic() - started:.1f} s")
+
+
+def _IgnoreInterrupt():
+    # Workers leave Ctrl-C to the main process, which stops the run and cleans up once.
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+
+def _Interrupt(_signum, _frame):
+    raise KeyboardInterrupt
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Generate the demo content pack.")
+    parser.add_argument("--out", required=True, type=Path, help="folder to write the pack into")
+    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 2),
+                        help="worker processes (default: CPU count, at most 8)")
+    parser.add_argument("--source", type=Path, default=HERE,
+                        help="folder with packs.json and localization/ (default: this folder)")
+    parser.add_argument("--quiet", action="store_true", help="print only errors")
+    args = parser.parse_args(argv)
+    log = (lambda _msg: None) if args.quiet else (lambda msg: print(msg, flush=True))
+    # A build tool cancels with SIGTERM: treat it like Ctrl-C so the partial folder is removed.
+    signal.signal(signal.SIGTERM, _Interrupt)
+    try:
+        Generate(args.out, max(1, args.jobs), log, args.source.resolve())
+    except ContentError as e:
+        print(f"generate.py: error: {e}", file=sys.stderr)
+        return 1
+    except KeyboardInterrupt:
+        print("generate.py: interrupted; nothing was written", file=sys.stderr)
+        return 130
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

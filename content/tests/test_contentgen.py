@@ -1,0 +1,290 @@
+"""Tests of the content generator: the authored-file checks, the atlas packer and one small run.
+
+    /usr/bin/python3 -m unittest discover -s content/tests
+"""
+
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+CONTENT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(CONTENT))
+
+from PIL import Image  # noqa: E402
+
+from contentgen import atlas, texts  # noqa: E402
+from contentgen.errors import ContentError  # noqa: E402
+
+HEADER = "Key,English,Korean,Indonesian\n"
+
+
+class TempDirTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = Path(tempfile.mkdtemp(prefix="contentgen-test-"))
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def Write(self, name, text):
+        path = self.dir / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text, encoding="utf-8")
+        return path
+
+
+class LocalizationTest(TempDirTest):
+    def test_reading_rules(self):
+        cases = [
+            ('K,"a, b",x,y\n', "a, b"),
+            ('K,"first\nsecond",x,y\n', "first\nsecond"),
+            ("K,a[comma] b[newline]c,x,y\n", "a, b\nc"),
+            ('K,"up[Newline]down",x,y\n', "up\ndown"),
+            ("K,  padded  ,x,y\r\n", "padded"),
+            ('K,"same",x,y\nL,"same",x,y\n', "same"),
+        ]
+        for body, english in cases:
+            with self.subTest(body=body):
+                tables = texts.ParseLocalization(self.Write("t.csv", HEADER + body))
+                self.assertEqual(tables["English"]["K"], english)
+                self.assertEqual(tables["Indonesian"]["K"], "y")
+
+    def test_rejects_what_the_app_would_misread(self):
+        cases = [
+            ('K,"",x,y\n', "empty quoted"),
+            ('K,"open,x,y\n', "never closed"),
+            ("K,a,b\n", "has 2 texts"),
+            # Outside a quoted span the capital marker ends the row, leaving a short one.
+            ("K,a[Newline]b,x,y\n", "has 1 texts"),
+            ("K,a,x,y\nK,b,x,y\n", "occurs twice"),
+            ("K,a,,y\n", "empty Korean"),
+        ]
+        for body, problem in cases:
+            with self.subTest(body=body):
+                path = self.Write("bad.csv", HEADER + body)
+                with self.assertRaises(ContentError) as caught:
+                    texts.ParseLocalization(path)
+                self.assertIn(problem, str(caught.exception))
+                self.assertIn("bad.csv", str(caught.exception))
+        for header in ("Key,English,Korean\n", "Id,English,Korean,Indonesian\n"):
+            with self.subTest(header=header):
+                with self.assertRaisesRegex(ContentError, "header"):
+                    texts.ParseLocalization(self.Write("h.csv", header + "K,a,b,c\n"))
+        bom = self.dir / "bom.csv"
+        bom.write_bytes(b"\xef\xbb\xbf" + (HEADER + "K,a,b,c\n").encode())
+        with self.assertRaisesRegex(ContentError, "byte-order mark"):
+            texts.ParseLocalization(bom)
+
+    def test_merging_files(self):
+        a = self.Write("a.csv", HEADER + "".join(f"{k},t,t,t\n" for k in texts.REQUIRED_KEYS))
+        b = self.Write("b.csv", HEADER + "Extra,e,e,e\n")
+        merged = texts.CheckLocalization([a, b])
+        self.assertEqual(merged["Korean"]["Extra"], "e")
+        dup = self.Write("c.csv", HEADER + "Popup.OK,o,o,o\n")
+        with self.assertRaisesRegex(ContentError, "c.csv.*also in a.csv"):
+            texts.CheckLocalization([a, dup])
+        with self.assertRaisesRegex(ContentError, "'Notice.Title' is in no file"):
+            texts.CheckLocalization([self.Write("d.csv", HEADER + "Other,o,o,o\n")])
+
+    def test_shipped_files(self):
+        paths = sorted((CONTENT / "localization").glob("*.csv"))
+        merged = texts.CheckLocalization(paths)
+        self.assertEqual(merged["English"]["Lobby.Title"], "Sound Cards")
+        raw = "".join(p.read_text(encoding="utf-8") for p in paths)
+        # The shipped files exercise both quoted forms the reader supports.
+        spans = raw.split('"')[1::2]
+        self.assertTrue(any("," in s for s in spans))
+        self.assertTrue(any("\n" in s for s in spans))
+        for lang in texts.LANGUAGES:
+            self.assertEqual(set(merged[lang]), set(merged["English"]))
+
+
+class PacksTest(TempDirTest):
+    def test_shipped_catalogue(self):
+        packs = texts.LoadPacks(CONTENT / "packs.json")
+        self.assertGreaterEqual(len(packs), 5)
+        prefixes = {p.number: p.prefix for p in packs}
+        self.assertEqual((prefixes[2], prefixes[4], prefixes[5]), ("", "pack4_", "pack5_"))
+        for pack in packs:
+            self.assertTrue(6 <= len(pack.cards) <= 10, pack.title)
+        self.assertNotEqual([c.no for c in packs[1].cards], sorted(c.no for c in packs[1].cards))
+        items = texts.Catalogue(packs)["m_Items"]
+        self.assertEqual([i["id"] for i in items], list(range(1, len(items) + 1)))
+        self.assertEqual([(i["pack"], i["no"]) for i in items],
+                         [(p.number, c.no) for p in packs for c in p.cards])
+        self.assertEqual(list(items[0]), ["id", "pack", "no", "title", "youtube_url", "word",
+                                          "prefix"])
+
+    def test_names(self):
+        packs = {p.number: p for p in texts.LoadPacks(CONTENT / "packs.json")}
+        plain = next(c for c in packs[2].cards if c.no == 3)
+        four = next(c for c in packs[4].cards if c.no == 3)
+        self.assertEqual((plain.spriteName, plain.backSpriteName, plain.soundName, plain.videoName),
+                         ("lumo_card_3", "lumo_card_3_back", "Word_03", "video_03.mp4"))
+        self.assertEqual((four.spriteName, four.backSpriteName, four.soundName, four.videoName),
+                         ("pack4_3", "pack4_3_back", "pack4_03", "pack4_video_03.mp4"))
+        self.assertEqual((packs[4].spriteName, packs[4].backgroundName),
+                         ("card_pack4", "soundcard_bg_pack4"))
+
+    def _Pack(self, number=1, prefix="p1_", cards=None, **extra):
+        pack = {"pack": number, "title": "T", "prefix": prefix, "colour": "#112233",
+                "back": "#445566", "scene": "meadow", "theme": "cat",
+                "cards": cards if cards is not None else [{"no": 1, "word": "Cat"}]}
+        pack.update(extra)
+        return pack
+
+    def test_rejects_bad_pack_lists(self):
+        cases = [
+            ([self._Pack(cards=[{"no": 1, "word": "Cat"}, {"no": 3, "word": "Dog"}])],
+             "without gaps"),
+            ([self._Pack(2)], "pack numbers"),
+            ([self._Pack(1, "same_"), self._Pack(2, "same_")], "also used by pack 1 card 1"),
+            ([self._Pack(cards=[{"no": 1, "word": "Zebra"}])], "no picture named 'zebra'"),
+            ([self._Pack(colour="red")], "not a #rrggbb colour"),
+            ([self._Pack(prefix="pack 1")], "letters, digits"),
+            ([self._Pack(scene="moon")], "unknown scene"),
+            ([self._Pack(cards=[{"no": 1, "word": " Cat"}])], "bad word"),
+        ]
+        for packs, problem in cases:
+            with self.subTest(problem=problem):
+                path = self.Write("packs.json", json.dumps({"packs": packs}))
+                with self.assertRaises(ContentError) as caught:
+                    texts.LoadPacks(path)
+                self.assertIn(problem, str(caught.exception))
+                self.assertIn("packs.json", str(caught.exception))
+        with self.assertRaisesRegex(ContentError, "cannot read"):
+            texts.LoadPacks(self.Write("packs.json", "{"))
+
+
+class AtlasTest(unittest.TestCase):
+    def test_packing(self):
+        rnd = random.Random(3)
+        sprites = []
+        for i in range(60):
+            w, h = rnd.randint(1, 700), rnd.randint(1, 600)
+            img = Image.new("RGBA", (w, h), (rnd.randrange(256), i, 7, 255))
+            img.putpixel((0, 0), (1, 2, 3, 255))
+            sprites.append((f"s{i}", img))
+        pages, placed = atlas.Pack(sprites)
+        self.assertEqual(list(placed), [n for n, _ in sprites])
+        self.assertGreater(len(pages), 1)
+        for page in pages:
+            self.assertLessEqual(max(page.size), atlas.kMaxPage)
+        rects = {}
+        for name, img in sprites:
+            p, x, y, w, h = placed[name]
+            self.assertEqual((w, h), img.size)
+            page = pages[p]
+            self.assertTrue(x >= 1 and y >= 1 and x + w < page.width and y + h < page.height)
+            self.assertEqual(page.crop((x, y, x + w, y + h)).tobytes(), img.tobytes())
+            # The copied border repeats the sprite's own edge.
+            self.assertEqual(page.getpixel((x - 1, y - 1)), (1, 2, 3, 255))
+            self.assertEqual(page.getpixel((x + w, y + h)), img.getpixel((w - 1, h - 1)))
+            mx, my = w // 2, h // 2
+            self.assertEqual(page.getpixel((x + mx, y - 1)), img.getpixel((mx, 0)))
+            self.assertEqual(page.getpixel((x + mx, y + h)), img.getpixel((mx, h - 1)))
+            self.assertEqual(page.getpixel((x - 1, y + my)), img.getpixel((0, my)))
+            self.assertEqual(page.getpixel((x + w, y + my)), img.getpixel((w - 1, my)))
+            for q, (qx, qy, qw, qh) in rects.get(p, {}).items():
+                apart = x + w + 1 < qx or qx + qw + 1 < x or y + h + 1 < qy or qy + qh + 1 < y
+                self.assertTrue(apart, f"{name} overlaps {q}")
+            rects.setdefault(p, {})[name] = (x, y, w, h)
+        manifest = atlas.Manifest("Cards", len(pages), placed)
+        self.assertEqual(manifest["pages"][0], "Cards_0.png")
+        self.assertEqual(manifest["sprites"]["s0"]["w"], sprites[0][1].width)
+
+    def test_rejects(self):
+        with self.assertRaisesRegex(ContentError, "larger than"):
+            atlas.Pack([("big", Image.new("RGBA", (2047, 10)))])
+        with self.assertRaisesRegex(ContentError, "used twice"):
+            atlas.Pack([("a", Image.new("RGBA", (4, 4))), ("a", Image.new("RGBA", (4, 4)))])
+
+
+def _Probe(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries",
+                          "format=duration:stream=codec_type,codec_name,profile,width,height,"
+                          "pix_fmt,r_frame_rate,sample_rate,channels", "-of", "json", str(path)],
+                         capture_output=True, text=True, check=True).stdout
+    doc = json.loads(out)
+    streams = {s["codec_type"]: s for s in doc["streams"]}
+    return float(doc["format"]["duration"]), streams.get("video"), streams.get("audio")
+
+
+@unittest.skipUnless(shutil.which("ffmpeg") and shutil.which("ffprobe") and
+                     shutil.which("espeak-ng"), "needs ffmpeg, ffprobe and espeak-ng")
+class GenerateTest(TempDirTest):
+    """One small pack built end to end (a few seconds)."""
+
+    def _Source(self):
+        packs = {"packs": [{"pack": 1, "title": "Tiny", "prefix": "", "colour": "#FF9F1C",
+                            "back": "#4CC9F0", "scene": "meadow", "theme": "cat",
+                            "cards": [{"no": 2, "word": "Dog"}, {"no": 1, "word": "Cat"}]}]}
+        src = self.dir / "src"
+        self.Write("src/packs.json", json.dumps(packs))
+        shutil.copytree(CONTENT / "localization", src / "localization")
+        return src
+
+    def _Run(self, out, env=None):
+        return subprocess.run([sys.executable, str(CONTENT / "generate.py"), "--out", str(out),
+                               "--source", str(self._Source()), "--jobs", "4", "--quiet"],
+                              capture_output=True, text=True, env=env)
+
+    def test_small_pack(self):
+        out = self.dir / "out"
+        run = self._Run(out)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        items = json.loads((out / "Catalogue.json").read_text())["m_Items"]
+        self.assertEqual([(i["no"], i["word"], i["prefix"]) for i in items],
+                         [(2, "Dog", ""), (1, "Cat", "")])
+        manifest = json.loads((out / "Images" / "Cards.json").read_text())
+        self.assertEqual(set(manifest["sprites"]), {"card_pack1", "soundcard_bg_pack1",
+                                                   "lumo_card_1", "lumo_card_1_back",
+                                                   "lumo_card_2", "lumo_card_2_back"})
+        for stem in ("Cards", "UI"):
+            doc = json.loads((out / "Images" / f"{stem}.json").read_text())
+            sizes = []
+            for page in doc["pages"]:
+                with Image.open(out / "Images" / page) as img:
+                    sizes.append(img.size)
+            for name, s in doc["sprites"].items():
+                w, h = sizes[s["page"]]
+                self.assertTrue(s["x"] + s["w"] <= w and s["y"] + s["h"] <= h, name)
+        self.assertEqual(manifest["sprites"]["lumo_card_1"]["w"], 400)
+        ui = json.loads((out / "Images" / "UI.json").read_text())["sprites"]
+        for name in ("button_play", "toy_ko", "toy_other", "white", "progress_car"):
+            self.assertIn(name, ui)
+        sounds = sorted(p.name for p in (out / "Sounds").iterdir())
+        self.assertEqual(sounds, ["Word_01.wav", "Word_02.wav", "bgm.wav", "dock.wav",
+                                  "flip.wav", "sound_win2.wav", "undock.wav"])
+        self.assertEqual(sorted(p.name for p in (out / "Localization").iterdir()),
+                         sorted(p.name for p in (CONTENT / "localization").glob("*.csv")))
+        for folder in ("videos", "premiums"):
+            duration, video, sound = _Probe(out / "bucket" / folder / "video_02.mp4")
+            self.assertAlmostEqual(duration, 4.0, delta=0.1)
+            self.assertEqual((video["codec_name"], video["profile"], video["width"],
+                              video["height"], video["pix_fmt"], video["r_frame_rate"]),
+                             ("h264", "Constrained Baseline", 640, 360, "yuv420p", "30/1"))
+            self.assertEqual((sound["codec_name"], sound["sample_rate"], sound["channels"]),
+                             ("aac", "44100", 2))
+        duration, video, sound = _Probe(out / "Splash" / "splash.mp4")
+        self.assertTrue(2.5 <= duration <= 3.0)
+        self.assertEqual((video["width"], video["height"], video["pix_fmt"]), (1280, 720, "yuv420p"))
+        self.assertEqual(sound["codec_name"], "aac")
+        self.assertEqual([p.name for p in self.dir.iterdir() if p.name.startswith(".")], [])
+
+    def test_failure_keeps_the_previous_pack(self):
+        out = self.dir / "out"
+        self.Write("out/Catalogue.json", "previous")
+        env = dict(os.environ, PATH=str(self.dir / "no-tools"))
+        run = self._Run(out, env)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("ffmpeg command is missing", run.stderr)
+        self.assertEqual((out / "Catalogue.json").read_text(), "previous")
+        self.assertEqual([p.name for p in self.dir.iterdir() if p.name.startswith(".")], [])
+
+
+if __name__ == "__main__":
+    unittest.main()
