@@ -27,7 +27,7 @@ public:
     virtual bool IsPaused() const = 0;
 
     virtual double Time() const = 0;
-    virtual void SetTime(double seconds) = 0;  // a seek; kept for the next clip when not prepared
+    virtual void SetTime(double seconds) = 0;  // a seek when prepared; ignored otherwise
     virtual uint64_t FrameCount() const = 0;
     virtual float FrameRate() const = 0;
     virtual void SetDirectAudioVolume(int track, float volume) = 0;

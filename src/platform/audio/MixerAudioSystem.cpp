@@ -1,0 +1,63 @@
+#include "platform/audio/MixerAudioSystem.h"
+
+#include <cmath>
+
+#include "engine/log/Log.h"
+#include "platform/audio/Mixer.h"
+#include "platform/audio/MixerSource.h"
+#include "platform/ffmpeg/FfmpegAudioDecoder.h"
+#include "platform/sdl/SdlAudioOutput.h"
+
+namespace sc {
+
+namespace {
+constexpr size_t kAdvanceChunkFrames = 1024;
+}
+
+MixerAudioSystem::MixerAudioSystem(AudioOutputKind kind) : mixer_(Mixer::Create()) {
+    if (kind == AudioOutputKind::Sdl) {
+        try {
+            output_ = std::make_unique<SdlAudioOutput>(mixer_);
+        } catch (const AudioError& e) {
+            log::Warn("No audio device ({}); sound goes to the null output", e.what());
+        }
+    }
+    if (!output_) scratch_.resize(kAdvanceChunkFrames * Mixer::kChannels);
+}
+
+// The device stops pulling (and its thread ends) before the mixer goes.
+MixerAudioSystem::~MixerAudioSystem() {
+    output_.reset();
+}
+
+std::shared_ptr<AudioClip> MixerAudioSystem::DecodeClip(const std::string& path,
+                                                        const std::string& name) {
+    return FfmpegAudioDecoder::DecodeFile(path, name, mixer_->SampleRate(), Mixer::kChannels);
+}
+
+std::shared_ptr<IAudioSource> MixerAudioSystem::CreateSource() {
+    return mixer_->CreateSource();
+}
+
+void MixerAudioSystem::Advance(double seconds) {
+    if (output_ || !(seconds > 0) || !std::isfinite(seconds)) return;
+    advancedSeconds_ += seconds;
+    const auto target =
+        static_cast<uint64_t>(std::llround(advancedSeconds_ * mixer_->SampleRate()));
+    while (advancedFrames_ < target) {
+        const size_t n =
+            static_cast<size_t>(std::min<uint64_t>(target - advancedFrames_, kAdvanceChunkFrames));
+        mixer_->Render(scratch_.data(), n);
+        advancedFrames_ += n;
+    }
+}
+
+int MixerAudioSystem::SampleRate() const {
+    return mixer_->SampleRate();
+}
+
+std::unique_ptr<IAudioSystem> CreateAudioSystem(AudioOutputKind kind) {
+    return std::make_unique<MixerAudioSystem>(kind);
+}
+
+}  // namespace sc
