@@ -41,6 +41,7 @@ struct Settings {
     std::string configFile;
     // trace, debug, info, warn, error, critical or off.
     std::string logLevel = "info";
+    std::string scene;  // the first scene; empty: the splash
 };
 
 }  // namespace sc

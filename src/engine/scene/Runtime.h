@@ -70,6 +70,7 @@ public:
     // Replaces the current scene. Inside a frame it happens at the end of the frame.
     void LoadScene(const std::string& name);
     const std::string& SceneName() const { return sceneName_; }
+    bool HasScene(const std::string& name) const { return sceneFactories_.count(name) > 0; }
 
     Node& CreateRoot(std::string name);
     const std::vector<std::unique_ptr<Node>>& Roots() const { return roots_; }

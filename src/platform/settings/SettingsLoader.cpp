@@ -39,7 +39,7 @@ struct Key {
     std::string Settings::*text;  // for Text, Path, Language and LogLevel
 };
 
-const std::array<Key, 15> kKeys = {{
+const std::array<Key, 16> kKeys = {{
     {"content_dir", "--content", "DIR",
      "Folder of the shipped content (default: the built content pack)", Kind::Path,
      &Settings::contentDir},
@@ -68,6 +68,8 @@ const std::array<Key, 15> kKeys = {{
      "Safe area X,Y,W,H in pixels from the lower-left corner", Kind::SafeArea, nullptr},
     {"fixed_step", "--fixed-step", "SECONDS", "Fixed step in seconds (default: 0.02)",
      Kind::FixedStep, nullptr},
+    {"scene", "--scene", "NAME", "Scene to start with: Splash (default), MainScene or Demo", Kind::Text,
+     &Settings::scene},
     {"log_level", "--log-level", "LEVEL",
      "trace, debug, info, warn, error, critical or off (default: info)", Kind::LogLevel,
      &Settings::logLevel},

@@ -1,0 +1,41 @@
+#pragma once
+// AtlasManager: the single-instance registry of the card atlas, under the key "Cards". The first
+// one created becomes the instance for the whole run and survives scene changes; a later copy
+// removes its own node at the end of the frame.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Parts.h"
+
+namespace sc {
+
+class SpriteAtlas;
+struct AppContext;
+
+class AtlasManager : public Component {
+public:
+    static constexpr const char* kTypeName = "AtlasManager";
+    static constexpr const char* kCardsKey = "Cards";
+    static constexpr const char* kCardsPath = "Images/Cards";
+
+    static AtlasManager* Instance;
+
+    explicit AtlasManager(AppContext& context);
+    ~AtlasManager() override;
+
+    std::map<std::string, std::shared_ptr<SpriteAtlas>, std::less<>> dictAtlas;
+
+    void Create() override;
+
+    // A sprite of the card atlas, or null when the atlas or the name is missing.
+    std::shared_ptr<const Sprite> CardSprite(std::string_view name) const;
+
+private:
+    AppContext& context_;
+};
+
+}  // namespace sc

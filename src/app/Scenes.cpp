@@ -1,0 +1,132 @@
+#include "app/Scenes.h"
+
+#include <memory>
+
+#include "app/AppContext.h"
+#include "app/AtlasManager.h"
+#include "app/AudioManager.h"
+#include "app/Localization.h"
+#include "app/LocalizedText.h"
+#include "app/Settings.h"
+#include "app/UiBuilder.h"
+#include "app/SoundCardApplicationManager.h"
+#include "app/Splash.h"
+#include "catalogue/SoundCardData.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SpriteAtlas.h"
+#include "engine/widgets/Carousel.h"
+#include "engine/widgets/UIElement.h"
+#include "packs/Pack.h"
+#include "packs/PackSelector.h"
+#include "platform/Audio.h"
+#include "platform/VideoPlayer.h"
+
+namespace sc {
+namespace {
+
+void BuildSplash(AppContext& ctx, Runtime& rt) {
+    Node& root = rt.CreateRoot("SplashCanvas");
+    root.AddCanvas();
+    Node& bg = root.CreateChild("Background");
+    bg.StretchToParent();
+    bg.AddImage().color = {1, 1, 1, 1};
+    Node& video = root.CreateChild("Video");
+    video.StretchToParent();
+    video.AddRawImage().color = {1, 1, 1, 0};
+    auto player = ctx.video.CreatePlayer();
+    player->SetUrl(ctx.ContentPath("Splash/splash.mp4"));
+    player->Play();  // the player starts the clip by itself when the scene opens
+    video.AddComponent<Splash>(player);
+}
+
+// Automation aliases: "Packs.pack[N]" is the visible pack cell for data index N.
+class PacksAlias : public Component {
+public:
+    explicit PacksAlias(Carousel& carousel) {
+        ExposeIndexed("pack", [&carousel](int i) -> FieldValue {
+            return FieldValue{static_cast<const Reflectable*>(carousel.CellForDataIndex(i))};
+        });
+    }
+    void Create() override { GetRuntime().RegisterPathRoot("Packs", this); }
+};
+
+// The pack screen: the looping pack carousel, its arrows and the start button.
+PackSelector& BuildLobby(UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager) {
+    Node& lobby = ui.Stretch(canvas, "LobbyMode");
+    lobby.AddComponent<UIElement>("LobbyMode");
+    Node& background = ui.Stretch(lobby, "backgroundImage");
+    background.AddImage().sprite =
+        AtlasManager::Instance ? AtlasManager::Instance->CardSprite("soundcard_bg_pack1") : nullptr;
+
+    ui.KeyLabel(lobby, "Title", "Lobby.Title", 96, {1400, 150}, {0, 430, 0}, {0.96f, 0.45f, 0.30f, 1});
+
+    Node& scrollerNode = lobby.CreateChild("scroller");
+    scrollerNode.anchorMin = {0, 0.5f};
+    scrollerNode.anchorMax = {1, 0.5f};
+    scrollerNode.sizeDelta = {0, 640};
+    scrollerNode.SetLocalPosition({0, 10, 0});
+    scrollerNode.AddImage().color = {1, 1, 1, 0};  // catches drags between the cells
+    auto& scroller = scrollerNode.AddComponent<Carousel>();
+
+    auto& selector = lobby.AddComponent<PackSelector>();
+    selector.startOrder = -10;  // the deck reads the current pack in its own set-up
+    selector.scroller = &scroller;
+    selector.backgroundImage = &background;
+    selector.applicationManager = &manager;
+    manager.packSelector = &selector;
+    selector.cellViewTemplate = {"Pack", [&ui](Node& content) -> CarouselCell& {
+                                     Node& cell = content.CreateChild("Pack");
+                                     cell.SetSize(PackSelector::kCellSize, 600);
+                                     Node& picture = cell.CreateChild("image");
+                                     picture.SetSize(440, 560);
+                                     picture.AddImage();
+                                     auto& pack = cell.AddComponent<Pack>();
+                                     pack.image = &picture;
+                                     return pack;
+                                 }};
+    selector.buttonSlideLeft = &ui.Button(lobby, "buttonSlideLeft", "arrow_left", {150, 150}, {-820, 10, 0},
+                                          [&selector] { selector.SlideLeft(); });
+    selector.buttonSlideRight = &ui.Button(lobby, "buttonSlideRight", "arrow_right", {150, 150}, {820, 10, 0},
+                                           [&selector] { selector.SlideRight(); });
+    Node& start = ui.Button(lobby, "buttonStart", "button_start", {440, 150}, {0, -420, 0}, [] {});
+    ui.KeyLabel(start, "label", "Lobby.Start", 64, {400, 120}, {0, 0, 0});
+    selector.buttonStart = &start;
+    lobby.AddComponent<PacksAlias>(scroller);
+    return selector;
+}
+
+// Everything that survives scene changes and has no screen of its own.
+SoundCardApplicationManager& BuildServices(AppContext& ctx, Runtime& rt) {
+    Node& registries = rt.CreateRoot("Registries");
+    registries.AddComponent<AtlasManager>(ctx);
+    auto& audio = registries.AddComponent<AudioManager>(ctx);
+    if (AudioManager::Instance == &audio) {
+        audio.EffectsSource = ctx.audio.CreateSource();
+        audio.MusicSource = ctx.audio.CreateSource();
+    }
+    Node& app = rt.CreateRoot("App");
+    app.AddComponent<Localization>(ctx);
+    auto& manager = app.AddComponent<SoundCardApplicationManager>(ctx);
+    manager.LoadCatalogue(ctx.ContentPath("Catalogue.json"));
+    return manager;
+}
+
+void BuildMain(AppContext& ctx, Runtime& rt) {
+    SoundCardApplicationManager* manager = &BuildServices(ctx, rt);
+
+    Node& canvas = rt.CreateRoot("MainCanvas");
+    canvas.AddCanvas();
+    UiBuilder ui(ctx);
+    BuildLobby(ui, canvas, *manager);
+}
+
+}  // namespace
+
+void RegisterScenes(AppContext& ctx) {
+    ctx.runtime.RegisterScene(kSplashScene, [&ctx](Runtime& rt) { BuildSplash(ctx, rt); });
+    ctx.runtime.RegisterScene(kMainScene, [&ctx](Runtime& rt) { BuildMain(ctx, rt); });
+}
+
+}  // namespace sc

@@ -1,0 +1,35 @@
+#pragma once
+// Splash: shows the splash clip, and when it ends fades the player's camera alpha to 0 over one
+// second, then loads "MainScene". A clip that never ends (missing or unplayable) keeps the splash
+// on screen; the player logs why.
+
+#include <memory>
+
+#include "engine/scene/Component.h"
+
+namespace sc {
+
+class IVideoPlayer;
+
+class Splash : public Component {
+public:
+    static constexpr const char* kTypeName = "Splash";
+    static constexpr const char* kMainScene = "MainScene";
+    static constexpr float kFadeSeconds = 1.0f;
+
+    // `player` is the video player on the splash's own object; it starts the clip by itself.
+    explicit Splash(std::shared_ptr<IVideoPlayer> player);
+    ~Splash() override;
+
+    IVideoPlayer* vp = nullptr;
+    int fadesStarted = 0;
+
+    void Start() override;
+    void Update() override;
+    void OnVideoFinished(IVideoPlayer& player);
+
+private:
+    std::shared_ptr<IVideoPlayer> player_;
+};
+
+}  // namespace sc

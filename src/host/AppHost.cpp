@@ -1,0 +1,148 @@
+#include "host/AppHost.h"
+
+#include <chrono>
+#include <iostream>
+
+#include "app/LocalizationService.h"
+#include "app/Scenes.h"
+#include "app/demo/DemoScene.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Runtime.h"
+#include "engine/scene/SceneRenderer.h"
+#include "engine/scene/SpriteAtlas.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/ffmpeg/FfmpegVideoSystem.h"
+#include "platform/sdl/SdlDevice.h"
+#include "platform/sdl/SdlHost.h"
+#include "platform/sqlite/SqlitePreferences.h"
+#include "platform/zip/ZipArchive.h"
+
+namespace sc {
+
+AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
+    log::SetConsoleLevel(spdlog::level::from_str(settings_.logLevel));
+    host_ = std::make_unique<SdlHost>(
+        SdlHostOptions{.headless = settings_.headless, .width = settings_.windowWidth, .height = settings_.windowHeight});
+    SdlDeviceOptions deviceOptions;
+    deviceOptions.languageOverride = settings_.lang;
+    if (settings_.safeArea) {
+        const RectI& s = *settings_.safeArea;
+        deviceOptions.safeAreaOverride = RectF{float(s.x), float(s.y), float(s.w), float(s.h)};
+    }
+    deviceOptions.dataDirOverride = settings_.dataDir;
+    deviceOptions.applicationVersion = SC_APP_VERSION;
+    deviceOptions.headless = settings_.headless;
+    device_ = std::make_unique<SdlDevice>(deviceOptions, host_.get());
+
+    audio_ = CreateAudioSystem(settings_.headless ? AudioOutputKind::Null : AudioOutputKind::Sdl);
+    RuntimeOptions runtimeOptions;
+    runtimeOptions.timeSource = settings_.headless ? TimeSource::Virtual : TimeSource::Real;
+    runtimeOptions.fixedStep = settings_.fixedStep;
+    runtimeOptions.screenWidth = host_->OutputWidth();
+    runtimeOptions.screenHeight = host_->OutputHeight();
+    runtime_ = std::make_unique<Runtime>(runtimeOptions, &host_->Renderer());
+    VideoSystemOptions videoOptions;
+    videoOptions.deterministic = settings_.headless;
+    video_ = CreateFfmpegVideoSystem(host_->Renderer(), *audio_, videoOptions);
+
+    dataDir_ = device_->PersistentDataPath();
+    prefs_ = std::make_unique<SqlitePreferences>((std::filesystem::path(dataDir_) / "preferences.db").string());
+    archive_ = std::make_unique<ZipArchive>();
+    localization_ = std::make_unique<LocalizationService>(settings_.contentDir + "/Localization");
+    context_ = std::make_unique<AppContext>(AppContext{.runtime = *runtime_,
+                                                       .renderer = &host_->Renderer(),
+                                                       .audio = *audio_,
+                                                       .video = *video_,
+                                                       .prefs = *prefs_,
+                                                       .device = *device_,
+                                                       .archive = *archive_,
+                                                       .localization = *localization_,
+                                                       .settings = settings_,
+                                                       .microphone = nullptr,
+                                                       .uiAtlas = nullptr,
+                                                       .storageFor = nullptr});
+    try {
+        context_->uiAtlas = std::make_shared<SpriteAtlas>(
+            SpriteAtlas::Load(host_->Renderer(), context_->ContentPath("Images/UI")));
+    } catch (const std::exception& e) {
+        log::Error("Interface atlas not loaded: {}", e.what());
+    }
+
+    sceneRenderer_ = std::make_unique<SceneRenderer>(*runtime_, host_->Renderer());
+    runtime_->preUpdate = [this] {
+        video_->Update(runtime_->Time());
+        if (settings_.headless) audio_->Advance(runtime_->GetClock().DeltaTimeExact());
+    };
+    // Headless runs draw only when a screenshot is taken: nobody sees the other frames.
+    if (!settings_.headless) runtime_->draw = [this] { sceneRenderer_->Draw(); };
+
+    runtime_->RegisterScene("Demo", BuildDemoScene);
+    RegisterScenes(*context_);
+}
+
+AppHost::~AppHost() {
+    // Components hold references into the context and the adapters: tear the scene down first.
+    runtime_.reset();
+}
+
+IPreferences& AppHost::Prefs() { return *prefs_; }
+
+void AppHost::LoadScene(const std::string& name) { runtime_->LoadScene(name); }
+
+bool AppHost::Quitting() const { return runtime_->QuitRequested() || device_->QuitRequested(); }
+
+void AppHost::Frame(double measuredDelta) {
+    if (!host_->PumpEvents(*runtime_)) runtime_->RequestQuit();
+    runtime_->RunFrame(measuredDelta);
+    if (device_->QuitRequested()) runtime_->RequestQuit();
+}
+
+void AppHost::Screenshot(const std::string& path) {
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    sceneRenderer_->Draw(&path);
+    log::Info("Screenshot written: {}", path);
+}
+
+ScriptHost AppHost::MakeScriptHost() {
+    ScriptHost scriptHost;
+    scriptHost.runFrame = [this] { Frame(); };
+    scriptHost.screenshot = [this](const std::string& file) { Screenshot(file); };
+    scriptHost.sources.preference = [this](const std::string& key) -> FieldValue {
+        if (!prefs_->HasKey(key)) return FieldValue{0.0};
+        const std::string text = prefs_->GetString(key, "\x01");
+        if (text != "\x01") return FieldValue{text};
+        return FieldValue{static_cast<double>(prefs_->GetInt(key))};
+    };
+    scriptHost.sources.fileExists = [this](const std::string& name) {
+        return std::filesystem::exists(std::filesystem::path(dataDir_) / name);
+    };
+    return scriptHost;
+}
+
+int AppHost::RunScriptFile(const std::string& path) {
+    ScriptRunner runner(*runtime_, MakeScriptHost());
+    const ScriptResult result = runner.RunFile(path);
+    if (result.ok) return 0;
+    if (result.line > 0) {
+        std::cerr << path << ":" << result.line << ": " << result.text << "\n  " << result.message << "\n";
+    } else {
+        std::cerr << result.message << "\n";
+    }
+    return 1;
+}
+
+int AppHost::RunInteractive() {
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    while (!Quitting()) {
+        const auto now = clock::now();
+        const double delta = std::chrono::duration<double>(now - last).count();
+        last = now;
+        Frame(delta);
+    }
+    return 0;
+}
+
+}  // namespace sc

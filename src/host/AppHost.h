@@ -1,0 +1,64 @@
+#pragma once
+// AppHost: builds the whole application from its settings (window or headless host, device,
+// audio, video, preferences, archive, localization, scenes) and runs it: interactively, for a
+// number of frames, or through an automation script. main.cpp and the tests' headless host use it.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/AppContext.h"
+#include "app/Settings.h"
+#include "engine/automation/ScriptRunner.h"
+
+namespace sc {
+
+class SdlHost;
+class SdlDevice;
+class SceneRenderer;
+class LocalizationService;
+class SqlitePreferences;
+class ZipArchive;
+
+class AppHost {
+public:
+    explicit AppHost(Settings settings);
+    ~AppHost();
+    AppHost(const AppHost&) = delete;
+    AppHost& operator=(const AppHost&) = delete;
+
+    Runtime& GetRuntime() { return *runtime_; }
+    AppContext& Context() { return *context_; }
+    SdlDevice& Device() { return *device_; }
+    IPreferences& Prefs();
+    const Settings& GetSettings() const { return settings_; }
+    const std::string& DataDir() const { return dataDir_; }
+
+    void LoadScene(const std::string& name);
+    // One frame: pending window events, then the runtime's frame.
+    void Frame(double measuredDelta = 0);
+    void Screenshot(const std::string& path);
+    bool Quitting() const;
+
+    ScriptHost MakeScriptHost();
+    // Runs an automation script; returns the process exit code (0 ok, 1 failed) and prints failures.
+    int RunScriptFile(const std::string& path);
+    // Runs frames until the user quits (real clock).
+    int RunInteractive();
+
+private:
+    Settings settings_;
+    std::unique_ptr<SdlHost> host_;
+    std::unique_ptr<SdlDevice> device_;
+    std::unique_ptr<IAudioSystem> audio_;
+    std::unique_ptr<Runtime> runtime_;
+    std::unique_ptr<IVideoSystem> video_;
+    std::string dataDir_;
+    std::unique_ptr<SqlitePreferences> prefs_;
+    std::unique_ptr<ZipArchive> archive_;
+    std::unique_ptr<LocalizationService> localization_;
+    std::unique_ptr<AppContext> context_;
+    std::unique_ptr<SceneRenderer> sceneRenderer_;
+};
+
+}  // namespace sc

@@ -1,0 +1,24 @@
+#include "packs/Pack.h"
+
+#include "app/AtlasManager.h"
+#include "engine/scene/Node.h"
+#include "engine/widgets/Carousel.h"
+#include "packs/PackSelector.h"
+
+namespace sc {
+
+Pack::Pack() {
+    ExposeField("image", &image);
+    Expose("model", [this] { return FieldValue{static_cast<const Reflectable*>(model)}; });
+}
+
+void Pack::Init(PackSelector& parent, const ModelPack& packModel, int) {
+    selector = &parent;
+    parentScrollRect = parent.scroller ? &parent.scroller->GetScrollRect() : nullptr;
+    model = &packModel;
+    if (image && image->image) {
+        image->image->sprite = AtlasManager::Instance ? AtlasManager::Instance->CardSprite(model->cardSpriteName) : nullptr;
+    }
+}
+
+}  // namespace sc

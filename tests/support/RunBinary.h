@@ -1,0 +1,47 @@
+#pragma once
+// Runs the real soundcards binary with arguments and captures its exit code and output.
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace sc::test {
+
+struct BinaryRun {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+inline std::string ShellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+inline BinaryRun RunSoundCards(const std::vector<std::string>& args, const std::string& workDir) {
+    std::string cmd = "cd " + ShellQuote(workDir) + " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                      ShellQuote(SC_BINARY_PATH);
+    for (const auto& a : args) cmd += " " + ShellQuote(a);
+    const std::string log = workDir + "/run-output.txt";
+    cmd += " > " + ShellQuote(log) + " 2>&1";
+    BinaryRun run;
+    const int status = std::system(cmd.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(log);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    run.output = ss.str();
+    return run;
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+}  // namespace sc::test
