@@ -7,7 +7,11 @@
 #include "app/AudioManager.h"
 #include "app/Localization.h"
 #include "app/LocalizedText.h"
+#include "app/SceneBuilders.h"
 #include "app/Settings.h"
+#include "deck/SoundCardDeck.h"
+#include "ui/Popup.h"
+#include "video/AdjustVideo.h"
 #include "app/UiBuilder.h"
 #include "app/SoundCardApplicationManager.h"
 #include "app/Splash.h"
@@ -52,6 +56,25 @@ public:
     void Create() override { GetRuntime().RegisterPathRoot("Packs", this); }
 };
 
+// Owns the background music source and starts the music loop.
+class MusicPlayer : public Component {
+public:
+    static constexpr const char* kTypeName = "MusicPlayer";
+    explicit MusicPlayer(AppContext& ctx) : source(ctx.audio.CreateSource()) {
+        Expose("volume", [this] { return FieldValue{static_cast<double>(source->Volume())}; });
+        Expose("isPlaying", [this] { return FieldValue{source->IsPlaying()}; });
+    }
+    void Start() override {
+        auto& clips = AudioManager::dictionaryAudios();
+        if (auto it = clips.find("bgm"); it != clips.end()) {
+            source->SetClip(it->second);
+            source->SetLoop(true);
+            source->Play();
+        }
+    }
+    std::shared_ptr<IAudioSource> source;
+};
+
 // The pack screen: the looping pack carousel, its arrows and the start button.
 PackSelector& BuildLobby(UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager) {
     Node& lobby = ui.Stretch(canvas, "LobbyMode");
@@ -76,7 +99,7 @@ PackSelector& BuildLobby(UiBuilder& ui, Node& canvas, SoundCardApplicationManage
     selector.backgroundImage = &background;
     selector.applicationManager = &manager;
     manager.packSelector = &selector;
-    selector.cellViewTemplate = {"Pack", [&ui](Node& content) -> CarouselCell& {
+    selector.cellViewTemplate = {"Pack", [](Node& content) -> CarouselCell& {
                                      Node& cell = content.CreateChild("Pack");
                                      cell.SetSize(PackSelector::kCellSize, 600);
                                      Node& picture = cell.CreateChild("image");
@@ -119,7 +142,17 @@ void BuildMain(AppContext& ctx, Runtime& rt) {
     Node& canvas = rt.CreateRoot("MainCanvas");
     canvas.AddCanvas();
     UiBuilder ui(ctx);
-    BuildLobby(ui, canvas, *manager);
+    PackSelector& selector = BuildLobby(ui, canvas, *manager);
+    // The background music plays from the start; docking fades it out.
+    auto& music = canvas.AddComponent<MusicPlayer>(ctx);
+    SoundCardDeck& deck = BuildDeckScreen(ctx, ui, canvas, *manager, selector, *music.source);
+    Popup& popup = BuildDialogs(ctx, ui, canvas, *manager);
+    deck.popup = &popup;
+    deck.adjustVideo->popup = &popup;
+    selector.buttonStart->button->onClick = [&deck] { deck.OpenDeck(); };
+    Node* lobby = canvas.Find("LobbyMode");
+    ui.Button(*lobby, "buttonSettings", "button_settings", {150, 150}, {840, 440, 0},
+              [&ctx] { ctx.runtime.UI().Show("SettingsPopup"); });
 }
 
 }  // namespace

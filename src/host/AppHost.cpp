@@ -11,6 +11,7 @@
 #include "engine/scene/SceneRenderer.h"
 #include "engine/scene/SpriteAtlas.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/curl/CurlStorage.h"
 #include "platform/ffmpeg/FfmpegVideoSystem.h"
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlHost.h"
@@ -61,6 +62,12 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
                                                        .microphone = nullptr,
                                                        .uiAtlas = nullptr,
                                                        .storageFor = nullptr});
+    // One storage client per bucket address, kept for the run so that connections are reused.
+    context_->storageFor = [this](const std::string& bucket) {
+        auto& client = storages_[bucket];
+        if (!client) client = CreateCurlStorage(bucket);
+        return client;
+    };
     try {
         context_->uiAtlas = std::make_shared<SpriteAtlas>(
             SpriteAtlas::Load(host_->Renderer(), context_->ContentPath("Images/UI")));
@@ -81,7 +88,9 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
 }
 
 AppHost::~AppHost() {
-    // Components hold references into the context and the adapters: tear the scene down first.
+    // Transfers still running end (as cancelled) while the components they report to exist.
+    storages_.clear();
+    // Components hold references into the context and the adapters: tear the scene down next.
     runtime_.reset();
 }
 

@@ -4,6 +4,7 @@
 // number of frames, or through an automation script. main.cpp and the tests' headless host use it.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<LocalizationService> localization_;
     std::unique_ptr<AppContext> context_;
     std::unique_ptr<SceneRenderer> sceneRenderer_;
+    std::map<std::string, std::shared_ptr<IStorage>> storages_;
 };
 
 }  // namespace sc

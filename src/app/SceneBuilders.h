@@ -1,0 +1,24 @@
+#pragma once
+// The parts of the main scene, each built into the main canvas. Scenes.cpp calls them in order and
+// wires the controllers to each other.
+
+namespace sc {
+
+struct AppContext;
+class Node;
+class UiBuilder;
+class PackSelector;
+class SoundCardApplicationManager;
+class SoundCardDeck;
+class Popup;
+class IAudioSource;
+
+// The deck screen ("PlayerMode") with its card carousel, dock, commands, video surface, stars,
+// microphone indicator, visualizer, score overlay and hand guide.
+SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager,
+                               PackSelector& selector, IAudioSource& bgm);
+
+// The message dialog, the settings page, the premium offer and the download dialog.
+Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager);
+
+}  // namespace sc

@@ -1,0 +1,216 @@
+#include "deck/SoundCard.h"
+
+#include <cmath>
+
+#include "app/AppContext.h"
+#include "app/AtlasManager.h"
+#include "app/AudioManager.h"
+#include "catalogue/NamingRules.h"
+#include "deck/HandGuide.h"
+#include "deck/SoundCardDeck.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Runtime.h"
+#include "engine/widgets/ScrollRect.h"
+#include "platform/Audio.h"
+#include "platform/Preferences.h"
+#include "singalong/MicInput.h"
+#include "singalong/MicManager.h"
+#include "singalong/Star.h"
+#include "singalong/StarContainer.h"
+#include "video/AdjustVideo.h"
+
+namespace sc {
+
+SoundCard::SoundCard() {
+    ExposeField("image", &image);
+    ExposeField("index", &index);
+    ExposeField("isDock", &isDock);
+    ExposeField("isTryDock", &isTryDock);
+    ExposeField("scoreStar", &scoreStar);
+    ExposeField("starBack", &starBack);
+    ExposeField("scoreLabel", &scoreLabel);
+    Expose("model", [this] { return FieldValue{static_cast<const Reflectable*>(model)}; });
+}
+
+Color SoundCard::ScoreColor(int value) {
+    // Unsigned comparisons: any negative value falls into the last band.
+    if (static_cast<unsigned>(value - 70) <= 9u) return {0.17f, 1, 0.17f, 1};
+    if (static_cast<unsigned>(value - 80) <= 9u) return {1, 0.85f, 0.17f, 1};
+    return {1, 0.17f, 1, 1};
+}
+
+void SoundCard::Init(SoundCardDeck& parent, ModelSoundCard& cardModel, int cardIndex) {
+    deck = &parent;
+    parentScrollRect = parent.scroller ? &parent.scroller->GetScrollRect() : nullptr;
+    model = &cardModel;
+    index = cardIndex;
+    Refresh();
+}
+
+void SoundCard::Refresh() {
+    const std::string prefix = deck->CurrentPrefix();
+    const std::string name = model->isFront ? CardSpriteName(prefix, index + 1) : CardBackSpriteName(prefix, index + 1);
+    if (image && image->image) {
+        image->image->sprite = AtlasManager::Instance ? AtlasManager::Instance->CardSprite(name) : nullptr;
+        image->image->color = Color::White();
+    }
+    LoadScore(index);
+}
+
+void SoundCard::LoadScore(int i) {
+    const int value = deck->Context().prefs.GetInt(ScoreKey(deck->CurrentPackIndex(), i), 0);
+    if (value == 0) {
+        const Color hidden{1, 1, 1, 0};
+        if (starBack) starBack->image->color = hidden;
+        if (scoreStar) scoreStar->image->color = hidden;
+        if (scoreLabel) scoreLabel->text->color = hidden;
+        return;
+    }
+    if (scoreLabel) {
+        scoreLabel->text->SetText(std::to_string(value));
+        scoreLabel->text->color = Color::White();
+    }
+    if (scoreStar) scoreStar->image->color = ScoreColor(value);
+    if (starBack) starBack->image->color = Color::White();
+}
+
+void SoundCard::OnBeginDrag(PointerEventData& e) {
+    log::Info("BeginDrag");
+    if (parentScrollRect) {
+        parentScrollRect->OnBeginDrag(e);
+        deck->buttonFlip->button->interactable = false;
+    }
+}
+
+void SoundCard::OnDrag(PointerEventData& e) {
+    Node& n = GetNode();
+    const float y = n.LocalPosition().y;
+    if (std::fabs(e.delta.x) > std::fabs(e.delta.y) && std::fabs(y - kRowY) <= kRowTolerance && parentScrollRect &&
+        !isDock) {
+        parentScrollRect->OnDrag(e);
+        isTryDock = false;
+        return;
+    }
+    const float dy = e.delta.y;
+    if (deck->canDrag || isDock) {
+        isTryDock = true;
+        GetRuntime().Tweens().CompleteAndKill(&n);
+        const Vec3 w = n.WorldPosition();
+        n.SetWorldPosition({w.x, w.y + dy, w.z});
+    }
+    if (dy < 0 && n.LocalPosition().y <= kAutoDockY) {
+        e.pointerDrag = nullptr;
+        if (isDock) {
+            Dock(true);
+        } else {
+            Dock(false);
+            if (deck->handGuide) deck->handGuide->ClearTween();
+        }
+    }
+}
+
+void SoundCard::OnEndDrag(PointerEventData& e) {
+    if (parentScrollRect) parentScrollRect->OnEndDrag(e);
+    if (!isTryDock) return;
+    const float y = GetNode().LocalPosition().y;
+    if (y <= kDockY) {
+        if (!isDock) Dock(false);
+    } else if (isDock) {
+        UnDock();
+    } else {
+        Reset();
+    }
+}
+
+void SoundCard::Dock(bool positionOnly) {
+    deck->isDocked = true;
+    if (parentScrollRect) parentScrollRect->enabled = false;
+    isDock = true;
+    deck->canDrag = false;
+    AudioManager::Instance->Play("dock");
+    TweenManager& tw = GetRuntime().Tweens();
+    Node& n = GetNode();
+    tw.Complete(&n);
+    SoundCardDeck* d = deck;
+    tw.LocalMoveY(n, kDockY, kDockMoveSeconds).SetEase(Ease::InSine).OnComplete([this, d, positionOnly] {
+        if (positionOnly) return;
+        const bool showsFront = model->isFront;
+        TweenManager& t = d->GetRuntime().Tweens();
+        d->buttonPlay->button->interactable = true;
+        d->buttonSing->button->interactable = !showsFront;
+        d->buttonFlip->button->interactable = false;
+        if (d->Bgm) {
+            IAudioSource* bgm = d->Bgm;
+            t.Volume(*bgm, 0, 1).OnComplete([bgm] { bgm->Pause(); });
+        }
+        d->buttonSlideLeft->button->interactable = false;
+        d->buttonSlideRight->button->interactable = false;
+        if (d->TopPanel && d->TopPanel->canvas) d->TopPanel->canvas->sortingOrder = -1;
+    });
+}
+
+void SoundCard::UnDock() {
+    TweenManager& tw = GetRuntime().Tweens();
+    Node& n = GetNode();
+    deck->isDocked = false;
+    if (parentScrollRect) parentScrollRect->enabled = true;
+    AudioManager::Instance->Play("undock");
+    deck->buttonPlay->button->interactable = false;
+    deck->buttonSing->button->interactable = false;
+    deck->buttonFlip->button->interactable = true;
+    tw.Complete(&n);
+    tw.LocalMoveY(n, kRowY, kReturnSeconds).SetEase(Ease::OutElastic);
+    deck->adjustVideo->Stop();
+    tw.Complete(deck->wordText->text.get());
+    tw.Color(*deck->wordText->text, Color::Clear(), 0.5f);
+    if (deck->starContainerNode) {
+        std::vector<Star*> stars;
+        deck->starContainerNode->GetComponentsInChildren(stars);
+        for (Star* s : stars) s->NormalStar();
+    }
+    isDock = false;
+    deck->canDrag = true;
+    if (deck->micInput) deck->micInput->Stop(0);
+    deck->Pause(false);
+    deck->buttonPause->SetActive(false);
+    deck->buttonSing->SetActive(true);
+    deck->buttonPlay->SetActive(true);
+    tw.Kill(deck->visualizer->canvasGroup.get());
+    tw.Fade(*deck->visualizer->canvasGroup, 0, 0.5f);
+    if (IAudioSource* bgm = deck->Bgm) {
+        bgm->UnPause();
+        if (!bgm->IsPlaying()) bgm->Play();
+        tw.Kill(bgm);
+        tw.Volume(*bgm, 1, 1);
+    }
+    deck->buttonSlideLeft->button->interactable = true;
+    deck->buttonSlideRight->button->interactable = true;
+    if (deck->starContainer) deck->starContainer->StopSingMode();
+    if (deck->micManager) deck->micManager->DisappearMic();
+    if (deck->TopPanel && deck->TopPanel->canvas) deck->TopPanel->canvas->sortingOrder = 22;
+}
+
+void SoundCard::Reset() {
+    TweenManager& tw = GetRuntime().Tweens();
+    Node& n = GetNode();
+    if (parentScrollRect) {
+        parentScrollRect->enabled = true;
+        parentScrollRect->inertia = true;
+    }
+    deck->buttonPlay->button->interactable = false;
+    deck->buttonSing->button->interactable = false;
+    tw.Complete(&n);
+    tw.LocalMoveY(n, kRowY, kReturnSeconds).SetEase(Ease::OutElastic);
+    deck->adjustVideo->Stop();
+    tw.Complete(deck->wordText->text.get());
+    tw.Color(*deck->wordText->text, Color::Clear(), 0.5f);
+    isDock = false;
+    deck->canDrag = true;
+    if (deck->micInput) deck->micInput->Stop(0);
+    deck->buttonFlip->button->interactable = true;
+    tw.Kill(deck->visualizer->canvasGroup.get());
+    tw.Fade(*deck->visualizer->canvasGroup, 0, 0.5f);
+}
+
+}  // namespace sc

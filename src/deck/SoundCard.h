@@ -1,0 +1,53 @@
+#pragma once
+// SoundCard: the deck carousel's cell view for one card. It shows the card's picture and best
+// score, and splits drags: horizontal ones scroll the carousel, vertical ones pull the card down
+// into the dock (docking it) or back up out of it.
+
+#include "catalogue/ModelSoundCard.h"
+#include "engine/input/EventSystem.h"
+#include "engine/widgets/CarouselCell.h"
+
+namespace sc {
+
+class SoundCardDeck;
+class ScrollRect;
+
+class SoundCard : public CarouselCell, public IDragHandler {
+public:
+    static constexpr float kRowY = 145;
+    static constexpr float kRowTolerance = 5;
+    static constexpr float kAutoDockY = -40;
+    static constexpr float kDockY = -110;
+    static constexpr float kDockMoveSeconds = 0.3f;
+    static constexpr float kReturnSeconds = 0.8f;
+
+    SoundCard();
+
+    Node* image = nullptr;
+    int index = 0;
+    SoundCardDeck* deck = nullptr;
+    ScrollRect* parentScrollRect = nullptr;
+    ModelSoundCard* model = nullptr;
+    bool isDock = false;
+    bool isTryDock = false;
+    Node* scoreStar = nullptr;
+    Node* starBack = nullptr;
+    Node* scoreLabel = nullptr;
+
+    void Init(SoundCardDeck& parent, ModelSoundCard& cardModel, int cardIndex);
+    void Refresh();
+    void LoadScore(int i);
+
+    void OnBeginDrag(PointerEventData& e) override;
+    void OnDrag(PointerEventData& e) override;
+    void OnEndDrag(PointerEventData& e) override;
+
+    void Dock(bool positionOnly);
+    void UnDock();
+    void Reset();
+
+    // Colour of the score star for a stored score.
+    static Color ScoreColor(int value);
+};
+
+}  // namespace sc

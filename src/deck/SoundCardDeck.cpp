@@ -1,0 +1,361 @@
+#include "deck/SoundCardDeck.h"
+
+#include <algorithm>
+
+#include "app/AppContext.h"
+#include "app/AtlasManager.h"
+#include "app/AudioManager.h"
+#include "catalogue/NamingRules.h"
+#include "catalogue/PackBuilder.h"
+#include "deck/HandGuide.h"
+#include "deck/SoundCard.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Runtime.h"
+#include "engine/widgets/ParticleEffect.h"
+#include "engine/widgets/UIElement.h"
+#include "packs/Pack.h"
+#include "packs/PackSelector.h"
+#include "platform/Audio.h"
+#include "platform/Device.h"
+#include "platform/VideoPlayer.h"
+#include "singalong/MicInput.h"
+#include "singalong/MicManager.h"
+#include "singalong/Star.h"
+#include "singalong/StarContainer.h"
+#include "ui/Popup.h"
+#include "video/AdjustVideo.h"
+
+namespace sc {
+
+SoundCardDeck::SoundCardDeck(AppContext& context) : context_(context) {
+    ExposeField("buttonFlip", &buttonFlip);
+    ExposeField("buttonPlay", &buttonPlay);
+    ExposeField("buttonPause", &buttonPause);
+    ExposeField("buttonSing", &buttonSing);
+    ExposeField("buttonSlideLeft", &buttonSlideLeft);
+    ExposeField("buttonSlideRight", &buttonSlideRight);
+    ExposeField("backgroundImage", &backgroundImage);
+    ExposeField("currentIndex", &currentIndex);
+    ExposeField("wordText", &wordText);
+    ExposeField("StarContainer", &starContainerNode);
+    ExposeField("buttonHome", &buttonHome);
+    Expose("currentSoundCard", [this] { return FieldValue{static_cast<const Reflectable*>(currentSoundCard)}; });
+    ExposeField("canDrag", &canDrag);
+    ExposeField("visualizer", &visualizer);
+    ExposeField("isPause", &isPause);
+    ExposeField("TopPanel", &TopPanel);
+    ExposeField("guideTimer", &guideTimer);
+    ExposeField("isDocked", &isDocked);
+    ExposeField("isSing", &isSing);
+    ExposeField("obj_optionbtnEnable", &obj_optionbtnEnable);
+    ExposeField("obj_optionbtnDisable", &obj_optionbtnDisable);
+    Expose("AdjustVideo", [this] { return FieldValue{static_cast<const Reflectable*>(adjustVideo)}; });
+    Expose("handGuide", [this] { return FieldValue{static_cast<const Reflectable*>(handGuide)}; });
+    Expose("particleEffect", [this] { return FieldValue{static_cast<const Reflectable*>(particleEffect)}; });
+    Expose("listCount", [this] { return FieldValue{static_cast<double>(list.size())}; });
+    ExposeIndexed("list", [this](int i) -> FieldValue {
+        if (i < 0 || i >= static_cast<int>(list.size())) return {};
+        return FieldValue{static_cast<const Reflectable*>(&list[i])};
+    });
+    Expose("BgmVolume", [this] { return FieldValue{Bgm ? static_cast<double>(Bgm->Volume()) : 0.0}; });
+    Expose("BgmPlaying", [this] { return FieldValue{Bgm && Bgm->IsPlaying()}; });
+}
+
+std::string SoundCardDeck::CurrentPrefix() const {
+    return packSelector && packSelector->currentPack && packSelector->currentPack->model
+               ? packSelector->currentPack->model->preFix
+               : std::string{};
+}
+
+int SoundCardDeck::CurrentPackIndex() const {
+    return packSelector && packSelector->currentPack ? packSelector->currentPack->dataIndex : 0;
+}
+
+void SoundCardDeck::BuildList() {
+    list.clear();
+    ++listGeneration_;
+    if (packSelector && packSelector->currentPack && packSelector->currentPack->model) {
+        list = BuildCardModels(*packSelector->currentPack->model);
+    }
+}
+
+void SoundCardDeck::Start() {
+    buttonPause->SetActive(false);
+    canDrag = true;
+    scroller->SetDelegate(this);
+    scroller->scrollerSnapped = [this](Carousel& s, int c, int d, CarouselCell* v) { OnScrollerSnapped(s, c, d, v); };
+    scroller->scrollerScrollingChanged = [this](Carousel&, bool) {
+        canDrag = false;
+        guideTimer = GetRuntime().Time();
+    };
+    context_.device.SetScreenNeverSleep(true);
+    context_.device.SetTargetFrameRate(kTargetFrameRate);
+    EventSystem& input = GetRuntime().Input();
+    const int t = input.dragThreshold;
+    const float dpi = context_.device.ScreenDpi();
+    if (dpi > 0) input.dragThreshold = std::max(t, static_cast<int>(dpi * static_cast<float>(t) / kReferenceDpi));
+    BuildList();
+    guideTimer = GetRuntime().Time();
+}
+
+void SoundCardDeck::ShowTopPanelNow(bool show) {
+    if (!TopPanel) return;
+    if (auto* e = TopPanel->GetComponent<UIElement>()) show ? e->Show(true) : e->Hide(true);
+}
+
+void SoundCardDeck::SetTopPanelOrder(int order) {
+    if (TopPanel && TopPanel->canvas) TopPanel->canvas->sortingOrder = order;
+}
+
+void SoundCardDeck::OpenDeck() {
+    UIElementManager& ui = GetRuntime().UI();
+    ui.Hide("LobbyMode");
+    ui.Show("PlayerMode", UIElementManager::kDefaultCategory);
+    BuildList();
+    const std::string prefix = CurrentPrefix();
+    if (prefix == "pack4_" || prefix == "pack5_") {
+        obj_optionbtnDisable->SetActive(true);
+        obj_optionbtnEnable->SetActive(false);
+    } else {
+        obj_optionbtnDisable->SetActive(false);
+        obj_optionbtnEnable->SetActive(true);
+    }
+    scroller->ReloadData(0);
+    currentIndex = 0;
+    guideTimer = GetRuntime().Time();
+    buttonHome->SetActive(true);
+    ShowTopPanelNow(false);
+    GetRuntime().Routines().Start(ShowTopPanel(), this);
+    if (particleEffect) particleEffect->Play();
+}
+
+Routine SoundCardDeck::ShowTopPanel() {
+    co_await WaitSeconds{kTopPanelDelay};
+    ShowTopPanelNow(true);
+}
+
+int SoundCardDeck::GetNumberOfCells(Carousel&) { return static_cast<int>(list.size()); }
+
+float SoundCardDeck::GetCellViewSize(Carousel&, int) { return kCellSize; }
+
+CarouselCell* SoundCardDeck::GetCellView(Carousel& s, int dataIndex, int) {
+    auto* cell = static_cast<SoundCard*>(&s.GetCellView(cellViewTemplate));
+    cell->Init(*this, list[dataIndex], dataIndex);
+    if (dataIndex == 0) currentSoundCard = cell;
+    return cell;
+}
+
+void SoundCardDeck::OnScrollerSnapped(Carousel&, int, int dataIndex, CarouselCell* cellView) {
+    if (!cellView) return;
+    auto* card = static_cast<SoundCard*>(cellView);
+    if (backgroundImage && backgroundImage->image && AtlasManager::Instance) {
+        backgroundImage->image->sprite =
+            AtlasManager::Instance->CardSprite(CardBackSpriteName(CurrentPrefix(), dataIndex + 1));
+    }
+    adjustVideo->Stop();
+    currentSoundCard = card;
+    currentIndex = dataIndex;
+    card->index = dataIndex;
+    buttonFlip->button->interactable = true;
+    guideTimer = GetRuntime().Time();
+    canDrag = true;
+}
+
+void SoundCardDeck::SlideLeft() { scroller->Snap(-1); }
+
+void SoundCardDeck::SlideRight() { scroller->Snap(+1); }
+
+void SoundCardDeck::Update() {
+    const double now = GetRuntime().Time();
+    if (now - guideTimer >= kIdleHintSeconds) {
+        if (!isDocked && handGuide) handGuide->InsertGuide();
+        guideTimer = now;
+    }
+    if (!GetRuntime().Input().BackKeyReleasedThisFrame()) return;
+    UIElementManager& ui = GetRuntime().UI();
+    if (ui.IsVisible("LobbyMode")) {
+        if (ui.IsVisible("PlayerMode") && !ui.IsVisible("Popup")) {
+            ui.Hide("PlayerMode");
+            ui.Show("LobbyMode");
+        } else if (ui.IsVisible("Popup")) {
+            ui.Hide("Popup");
+            ui.Hide("PopupBackground");
+        } else if (ui.IsVisible("SettingsPopup")) {
+            ui.Hide("SettingsPopup");
+        } else {
+            popup->Pop(PopupType::ExitConfirm, "Quit.Title", "Quit.Description", true, "");
+        }
+    } else {
+        if (ui.IsVisible("Popup")) {
+            ui.Hide("Popup");
+            ui.Hide("PopupBackground");
+        } else if (isDocked && currentSoundCard) {
+            currentSoundCard->UnDock();
+        }
+    }
+}
+
+void SoundCardDeck::NormalStars() {
+    if (!starContainerNode) return;
+    std::vector<Star*> stars;
+    starContainerNode->GetComponentsInChildren(stars);
+    for (Star* s : stars) s->NormalStar();
+}
+
+void SoundCardDeck::GoToReady() {
+    TweenManager& tw = GetRuntime().Tweens();
+    adjustVideo->Stop();
+    tw.Complete(wordText->text.get());
+    tw.Color(*wordText->text, Color::Clear(), 0.5f);
+    NormalStars();
+    canDrag = true;
+    if (micInput) micInput->Stop(0);
+    buttonPause->SetActive(false);
+    buttonSing->SetActive(true);
+    buttonPlay->SetActive(true);
+    buttonSing->button->interactable = true;
+    buttonPlay->button->interactable = true;
+    tw.Kill(visualizer->canvasGroup.get());
+    tw.Fade(*visualizer->canvasGroup, 0, 0.5f);
+}
+
+void SoundCardDeck::Home() {
+    TweenManager& tw = GetRuntime().Tweens();
+    if (Bgm) {
+        Bgm->UnPause();
+        if (!Bgm->IsPlaying()) Bgm->Play();
+        tw.Kill(Bgm);
+        tw.Volume(*Bgm, 1, 1);
+    }
+    buttonHome->SetActive(false);
+    ShowTopPanelNow(false);
+    GetRuntime().Routines().Start(ShowTopPanel(), this);
+    if (particleEffect) {
+        particleEffect->Clear(true);
+        particleEffect->Stop(true);
+    }
+}
+
+void SoundCardDeck::OnClickPlay() {
+    if (currentIndex < 0 || currentIndex >= static_cast<int>(list.size())) return;
+    ModelSoundCard& model = list[currentIndex];
+    isSing = false;
+    TweenManager& tw = GetRuntime().Tweens();
+    if (model.isFront) {
+        wordText->text->SetText(model.word);
+        tw.Kill(wordText->text.get());
+        tw.Color(*wordText->text, Color::White(), 0);
+        tw.Complete(wordText);
+        tw.PunchScale(*wordText, {1, 1, 1}, 1, 4, 1);
+        AudioManager::Instance->Play(WordSoundName(CurrentPrefix(), currentIndex + 1));
+        NormalStars();
+        return;
+    }
+    tw.Complete(wordText->text.get());
+    tw.Color(*wordText->text, Color::Clear(), 0);
+    const std::string file = VideoFileName(model.videoName);
+    adjustVideo->videoPlayer->SetDirectAudioVolume(0, 1);
+    if (adjustVideo->IsExist(file)) {
+        if (isPause) {
+            adjustVideo->PlayContinue();
+        } else {
+            adjustVideo->Play(file);
+        }
+        Pause(false);
+        buttonSing->button->interactable = false;
+        tw.Kill(visualizer->canvasGroup.get());
+        tw.Fade(*visualizer->canvasGroup, 0, 1).SetDelay(1);
+        if (currentSoundCard && currentSoundCard->image) {
+            tw.Kill(currentSoundCard->image->image.get());
+            tw.Color(*currentSoundCard->image->image, Color::White(), 1);
+        }
+        adjustVideo->videoPlayer->SetDirectAudioVolume(0, 1);
+        SetTopPanelOrder(-1);
+    } else {
+        adjustVideo->DownloadFromCloud(file);
+    }
+    NormalStars();
+}
+
+void SoundCardDeck::OnClickPause() {
+    if (currentIndex < 0 || currentIndex >= static_cast<int>(list.size())) return;
+    if (list[currentIndex].isFront) return;
+    adjustVideo->Pause();
+    buttonSing->button->interactable = true;
+    buttonPlay->button->interactable = true;
+    Pause(true);
+}
+
+void SoundCardDeck::Pause(bool pause) {
+    isPause = pause;
+    buttonPlay->SetActive(pause);
+    buttonPause->SetActive(!pause);
+}
+
+void SoundCardDeck::OnClickSing() {
+    if (currentIndex < 0 || currentIndex >= static_cast<int>(list.size())) return;
+    ModelSoundCard& model = list[currentIndex];
+    isSing = true;
+    TweenManager& tw = GetRuntime().Tweens();
+    tw.Complete(wordText->text.get());
+    tw.Color(*wordText->text, Color::Clear(), 0);
+    const std::string file = VideoFileName(model.videoName);
+    if (adjustVideo->IsExist(file)) {
+        PlayVideo(file);
+    } else {
+        adjustVideo->DownloadFromCloud(file);
+    }
+}
+
+void SoundCardDeck::PlayVideo(const std::string& url) {
+    TweenManager& tw = GetRuntime().Tweens();
+    adjustVideo->Play(url);
+    adjustVideo->videoPlayer->SetDirectAudioVolume(0, 0.5f);
+    if (starContainerNode) {
+        std::vector<Star*> stars;
+        starContainerNode->GetComponentsInChildren(stars);
+        if (micInput) {
+            for (Star* s : stars) s->SingStar(*micInput);
+        }
+    }
+    if (micInput) micInput->BeginListener(0);
+    tw.Kill(visualizer->canvasGroup.get());
+    tw.Fade(*visualizer->canvasGroup, 1, 1).SetDelay(1);
+    buttonPlay->button->interactable = false;
+    if (starContainer) starContainer->RunSingMode();
+    if (micManager) micManager->AppearMic();
+    SetTopPanelOrder(-1);
+}
+
+void SoundCardDeck::ExitSingALong() {
+    if (starContainer) starContainer->StopSingMode();
+    if (micManager) micManager->DisappearMic();
+    GoToReady();
+}
+
+void SoundCardDeck::OnClickFlip() {
+    if (currentIndex < 0 || currentIndex >= static_cast<int>(list.size()) || !currentSoundCard) return;
+    const int index = currentIndex;
+    const int generation = listGeneration_;
+    AudioManager::Instance->Play("flip");
+    buttonFlip->button->interactable = false;
+    Node* imageNode = currentSoundCard->image;
+    TweenManager& tw = GetRuntime().Tweens();
+    tw.Kill(imageNode->image.get());
+    tw.LocalRotate(*imageNode, {0, 89, 0}, 0.3f).OnComplete([this, imageNode, index, generation] {
+        TweenManager& t = GetRuntime().Tweens();
+        // A deck opened again during the turn has new models: the old one is gone.
+        if (generation == listGeneration_ && index < static_cast<int>(list.size())) {
+            ModelSoundCard& model = list[index];
+            model.isFront = !model.isFront;
+            const std::string name = model.isFront ? CardSpriteName(CurrentPrefix(), currentIndex + 1)
+                                                   : CardBackSpriteName(CurrentPrefix(), currentIndex + 1);
+            if (AtlasManager::Instance) imageNode->image->sprite = AtlasManager::Instance->CardSprite(name);
+        }
+        t.Kill(imageNode->image.get());
+        t.LocalRotate(*imageNode, {0, 0, 0}, 0.3f).OnComplete([this] { buttonFlip->button->interactable = true; });
+    });
+}
+
+}  // namespace sc

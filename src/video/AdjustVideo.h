@@ -1,0 +1,103 @@
+#pragma once
+// AdjustVideo: shows a card's clip. It plays a clip file from the persistent data folder through a
+// video player into the movie surface, shows the loading indicator while the clip is prepared,
+// keeps the position slider in step, reports the end of the clip to the deck, and downloads a
+// missing clip from the cloud bucket with a progress read-out.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/routine/Routine.h"
+#include "engine/scene/Component.h"
+
+namespace sc {
+
+struct AppContext;
+class IStorage;
+class IVideoPlayer;
+class SoundCardDeck;
+class ScoreManager;
+class LoadingDots;
+class Popup;
+class CanvasGroup;
+struct StorageProgress;
+struct StorageCompletion;
+
+class AdjustVideo : public Component {
+public:
+    static constexpr const char* kTypeName = "AdjustVideo";
+    // The file scheme prefix, the platform's name of the file URI scheme followed by "://".
+    static const std::string UriFileScheme;
+
+    AdjustVideo(AppContext& context, std::shared_ptr<IVideoPlayer> player);
+    ~AdjustVideo() override;
+
+    IVideoPlayer* videoPlayer = nullptr;
+    SoundCardDeck* deck = nullptr;
+    CanvasGroup* movieCanvasGroup = nullptr;
+    Node* slider = nullptr;  // may be absent
+    double beginTime = 10.0;
+    ScoreManager* scoreManager = nullptr;
+    LoadingDots* loadingIndicator = nullptr;
+    Node* progressText = nullptr;
+    Node* movieImage = nullptr;
+    // Download state: written by the storage client's threads, read by the per-frame update.
+    std::atomic<bool> isDownloaed{false};
+    std::atomic<bool> isDownloadStarted{false};
+    std::atomic<int64_t> bytesTransferred{0};
+    std::atomic<int64_t> totalByteCount{0};
+    Popup* popup = nullptr;
+
+    void Create() override;
+    void Start() override;
+    void Update() override;
+
+    void Play(const std::string& url);
+    bool IsExist(const std::string& url) const;
+    void Pause();
+    void PlayContinue();
+    void Stop();
+    double CalculateLengh() const;
+    void PrepareMovieLayout();
+    void OnVideoFinished(IVideoPlayer& player);
+    void EventVideoFinished();
+    void DownloadFromCloud(const std::string& url);
+    Routine playThisURLInVideo(std::string path);
+
+    // The error text of the last failed download ("" when none); guarded for the hand-over.
+    std::string ErrMsg() const;
+    void SetErrMsg(std::string message);
+    // The local video path of `url`: the data folder joined with the file-name part of `url`.
+    std::string LocalPathFor(const std::string& url) const;
+    // How many times the clip start steps have run (once per routine that saw the player prepared).
+    int StartSteps() const { return startSteps_; }
+
+private:
+    // What the storage client's threads reach this controller through. The destructor clears
+    // `owner` under the lock, so a late report after the scene is gone is dropped.
+    struct HandOver {
+        std::mutex mutex;
+        AdjustVideo* owner = nullptr;
+    };
+
+    void OnDownloadProgress(int64_t transferred, int64_t total);
+    void OnDownloadCompleted(const StorageCompletion& completion);
+    CanvasGroup* IndicatorGroup() const;
+    void SetIndicatorOrder(int order);
+    void SetProgressText(const std::string& text);
+    std::string ProgressTextNow() const;
+
+    AppContext& context_;
+    std::shared_ptr<IVideoPlayer> player_;
+    std::shared_ptr<IStorage> storage_;  // the bucket's client, made at the first download
+    std::shared_ptr<HandOver> handOver_;
+    mutable std::mutex errMutex_;
+    std::string errMsg_;
+    int startSteps_ = 0;
+    bool storageFull_ = false;  // guarded by errMutex_: the last failure was a full disk
+};
+
+}  // namespace sc
