@@ -88,7 +88,9 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     particleEffect.sprite = ui.Ui("particle");
 
     Node& deckRoot = ui.Stretch(player, "Deck");
-    auto& deck = deckRoot.AddComponent<SoundCardDeck>(ctx);
+    // The controllers run whichever screen is shown, so they live outside the deck screen.
+    Node& controllers = ui.Stretch(canvas, "DeckControllers");
+    auto& deck = controllers.AddComponent<SoundCardDeck>(ctx);
     deck.packSelector = &selector;
     deck.applicationManager = &manager;
     deck.backgroundImage = &background;
@@ -213,7 +215,7 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     bar.AddImage().sprite = ui.Ui("bar");
     bar.image->raycastTarget = false;
     bar.SetActive(false);
-    auto& micInput = deckRoot.AddComponent<MicInput>(ctx);
+    auto& micInput = controllers.AddComponent<MicInput>(ctx);
     auto& bars = visualizer.AddComponent<VisualizerScript>();
     bars.visualizerColor = {{0.98f, 0.45f, 0.35f, 1}, {1, 0.75f, 0.2f, 1}, {0.4f, 0.8f, 0.4f, 1}, {0.35f, 0.6f, 0.95f, 1}};
     bars.audioSource = micInput.audioSource.get();

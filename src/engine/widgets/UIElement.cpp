@@ -14,49 +14,48 @@ UIElement::UIElement(std::string name, std::string category, bool startVisible)
 UIElement::~UIElement() { GetRuntime().UI().Unregister(*this); }
 
 void UIElement::Create() {
-    Node& n = GetNode();
-    n.AddCanvasGroup();
-    n.SetActive(visible_);
+    CanvasGroup& g = GetNode().AddCanvasGroup();
+    g.alpha = visible_ ? 1.0f : 0.0f;
+    g.blocksRaycasts = g.interactable = visible_;
     GetRuntime().UI().Register(*this);
 }
 
 void UIElement::Show(bool instant) {
     Node& n = GetNode();
+    CanvasGroup& g = *n.canvasGroup;
     TweenManager& tw = GetRuntime().Tweens();
+    const bool wasVisible = visible_ && g.alpha >= 1;
     visible_ = true;
-    tw.Kill(n.canvasGroup.get());
+    tw.Kill(&g);
     tw.Kill(&n);
-    n.SetActive(true);
-    if (instant) {
-        n.canvasGroup->alpha = 1;
+    g.blocksRaycasts = g.interactable = true;
+    if (instant || wasVisible) {
+        g.alpha = 1;
         n.localScale = {1, 1, 1};
         return;
     }
-    if (n.canvasGroup->alpha >= 1) n.canvasGroup->alpha = 0;
     n.localScale = {kHiddenScale, kHiddenScale, 1};
-    tw.Fade(*n.canvasGroup, 1, kShowTime).SetEase(Ease::OutQuad);
+    tw.Fade(g, 1, kShowTime).SetEase(Ease::OutQuad);
     tw.Scale(n, 1.0f, kShowTime).SetEase(Ease::OutQuad);
 }
 
 void UIElement::Hide(bool instant) {
     Node& n = GetNode();
+    CanvasGroup& g = *n.canvasGroup;
     TweenManager& tw = GetRuntime().Tweens();
     visible_ = false;
-    tw.Kill(n.canvasGroup.get());
+    tw.Kill(&g);
     tw.Kill(&n);
-    if (instant || !n.ActiveSelf()) {
-        n.canvasGroup->alpha = 1;
+    // Touches pass at once, also while the fade runs.
+    g.blocksRaycasts = g.interactable = false;
+    if (instant || g.alpha <= 0) {
+        g.alpha = 0;
         n.localScale = {1, 1, 1};
-        n.SetActive(false);
         return;
     }
     tw.Scale(n, kHiddenScale, kHideTime).SetEase(Ease::InQuad);
     Node* node = &n;
-    tw.Fade(*n.canvasGroup, 0, kHideTime).SetEase(Ease::InQuad).OnComplete([node] {
-        node->SetActive(false);
-        node->canvasGroup->alpha = 1;
-        node->localScale = {1, 1, 1};
-    });
+    tw.Fade(g, 0, kHideTime).SetEase(Ease::InQuad).OnComplete([node] { node->localScale = {1, 1, 1}; });
 }
 
 }  // namespace sc

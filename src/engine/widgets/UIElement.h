@@ -1,7 +1,8 @@
 #pragma once
 // UIElement: a named screen element (a page, a dialog, a panel) that the UI element manager shows
-// and hides, animated (a short fade and scale) or instantly. A hidden element's node is inactive.
-// It needs a canvas group on its node for the fade; one is added when missing.
+// and hides, animated (a short fade and scale) or instantly. A hidden element stays active, so the
+// components inside it keep running, but it is transparent and lets touches through: its canvas
+// group (added when missing) has alpha 0 and neither blocks raycasts nor is interactable.
 
 #include <string>
 
