@@ -23,12 +23,19 @@ void BM_TweenUpdate10kOn1kNodes(benchmark::State& state) {
         for (int k = 0; k < kTweensPerNode; ++k) {
             // Endless yoyo passes of differing lengths: every tween keeps running, and pass ends
             // fall now and then as they would in a real scene.
-            const float duration = 0.5f + 0.013f * static_cast<float>((i * kTweensPerNode + k) % 150);
+            const float duration =
+                0.5f + 0.013f * static_cast<float>((i * kTweensPerNode + k) % 150);
             TweenRef ref;
             switch (k % 3) {
-                case 0: ref = tweens.LocalMoveY(node, 200, duration); break;
-                case 1: ref = tweens.Fade(image, 0, duration); break;
-                default: ref = tweens.Scale(node, 1.2f, duration); break;
+                case 0:
+                    ref = tweens.LocalMoveY(node, 200, duration);
+                    break;
+                case 1:
+                    ref = tweens.Fade(image, 0, duration);
+                    break;
+                default:
+                    ref = tweens.Scale(node, 1.2f, duration);
+                    break;
             }
             ref.SetLoops(-1, LoopType::Yoyo).SetEase(k % 2 ? Ease::InOutSine : Ease::Default);
         }

@@ -38,19 +38,30 @@ float OutElastic(float t) {
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return t >= 1 ? 1 : 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return t >= 1 ? 1 : std::sin(t * kPi / 2);
-        case Ease::InOutSine: return t >= 1 ? 1 : (1 - std::cos(kPi * t)) / 2;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-        case Ease::OutElastic: return OutElastic(t);
-        case Ease::OutBounce: return t >= 1 ? 1 : OutBounce(t);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return t >= 1 ? 1 : 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return t >= 1 ? 1 : std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return t >= 1 ? 1 : (1 - std::cos(kPi * t)) / 2;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Ease::OutElastic:
+            return OutElastic(t);
+        case Ease::OutBounce:
+            return t >= 1 ? 1 : OutBounce(t);
         // Full flashes at the zeros of the cosine; in between it falls back to t, so the swings
         // shrink as the tween nears its end.
-        case Ease::Flash: return 1 - (1 - t) * std::abs(std::cos(kPi * kFlashCount * t));
-        case Ease::Default: return Evaluate(kDefaultEase, t);
+        case Ease::Flash:
+            return 1 - (1 - t) * std::abs(std::cos(kPi * kFlashCount * t));
+        case Ease::Default:
+            return Evaluate(kDefaultEase, t);
     }
     return t;
 }

@@ -23,7 +23,8 @@ enum class LoopType {
     Yoyo,     // passes alternate forwards and backwards
 };
 
-// What a tween asks of its animator: read the start values, or write the value at an eased progress.
+// What a tween asks of its animator: read the start values, or write the value at an eased
+// progress.
 enum class TweenPhase { Begin, Apply };
 
 class Tween {

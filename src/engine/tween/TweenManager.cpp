@@ -42,7 +42,9 @@ Tween::Animator AxisLerping(Get get, Set set, float Vec3::*axis, float to) {
     };
 }
 
-float ShortestDelta(float from, float to) { return std::remainder(to - from, 360.0f); }
+float ShortestDelta(float from, float to) {
+    return std::remainder(to - from, 360.0f);
+}
 
 }  // namespace
 
@@ -54,8 +56,9 @@ TweenManager::~TweenManager() {
 
 TweenRef TweenManager::Add(const void* target, const Lifetime* life, float duration,
                            Tween::Animator animator) {
-    auto tween = std::make_shared<Tween>(target, life ? life->LifeToken() : std::weak_ptr<const void>{},
-                                         life != nullptr, duration, std::move(animator));
+    auto tween =
+        std::make_shared<Tween>(target, life ? life->LifeToken() : std::weak_ptr<const void>{},
+                                life != nullptr, duration, std::move(animator));
     (updating_ ? pending_ : tweens_).push_back(tween);
     return TweenRef(std::move(tween));
 }
@@ -74,13 +77,21 @@ void TweenManager::Update(float dt) {
         }
     }
     updating_ = false;
-    std::erase_if(tweens_, [](const std::shared_ptr<Tween>& t) {
-        if (!t->IsDone() && !t->TargetGone()) return false;
-        t->Release();
-        return true;
-    });
+    // Ended tweens leave the list before their callbacks are released: a captured object's
+    // destructor may call back into the manager, and must find the list whole.
+    size_t kept = 0;
+    for (auto& t : tweens_) {
+        if (t->IsDone() || t->TargetGone()) {
+            retired_.push_back(std::move(t));
+        } else {
+            tweens_[kept++] = std::move(t);
+        }
+    }
+    tweens_.resize(kept);
     tweens_.insert(tweens_.end(), pending_.begin(), pending_.end());
     pending_.clear();
+    for (auto& t : retired_) t->Release();
+    retired_.clear();
 }
 
 template <class Action>
@@ -179,17 +190,18 @@ TweenRef TweenManager::LocalMoveZ(Node& node, float z, float duration) {
 
 TweenRef TweenManager::LocalRotate(Node& node, Vec3 euler, float duration) {
     Node* n = &node;
-    return Add(n, n, duration, [n, to = euler, from = Vec3{}, delta = Vec3{}](TweenPhase phase,
-                                                                              float t) mutable {
-        if (phase == TweenPhase::Begin) {
-            from = n->localEuler;
-            delta = {ShortestDelta(from.x, to.x), ShortestDelta(from.y, to.y),
-                     ShortestDelta(from.z, to.z)};
-        } else {
-            // The end lands on the requested angles, not on an equal one 360 degrees away.
-            n->localEuler = t == 1.0f ? to : from + delta * t;
-        }
-    });
+    return Add(n, n, duration,
+               [n, to = euler, from = Vec3{}, delta = Vec3{}](TweenPhase phase, float t) mutable {
+                   if (phase == TweenPhase::Begin) {
+                       from = n->localEuler;
+                       delta = {ShortestDelta(from.x, to.x), ShortestDelta(from.y, to.y),
+                                ShortestDelta(from.z, to.z)};
+                   } else {
+                       // The end lands on the requested angles, not on an equal one 360 degrees
+                       // away.
+                       n->localEuler = t == 1.0f ? to : from + delta * t;
+                   }
+               });
 }
 
 TweenRef TweenManager::Scale(Node& node, Vec3 scale, float duration) {
@@ -207,17 +219,17 @@ TweenRef TweenManager::PunchScale(Node& node, Vec3 punch, float duration, int vi
     Node* n = &node;
     const float swings = static_cast<float>(std::max(vibrato, 1));
     elasticity = std::clamp(elasticity, 0.0f, 1.0f);
-    return Add(n, n, duration, [n, punch, swings, elasticity, from = Vec3{}](TweenPhase phase,
-                                                                             float t) mutable {
-        if (phase == TweenPhase::Begin) {
-            from = n->localScale;
-            return;
-        }
-        t = std::clamp(t, 0.0f, 1.0f);
-        float swing = std::sin(std::numbers::pi_v<float> * swings * t);
-        if (swing < 0) swing *= elasticity;
-        n->localScale = from + punch * (swing * (1 - t));
-    });
+    return Add(n, n, duration,
+               [n, punch, swings, elasticity, from = Vec3{}](TweenPhase phase, float t) mutable {
+                   if (phase == TweenPhase::Begin) {
+                       from = n->localScale;
+                       return;
+                   }
+                   t = std::clamp(t, 0.0f, 1.0f);
+                   float swing = std::sin(std::numbers::pi_v<float> * swings * t);
+                   if (swing < 0) swing *= elasticity;
+                   n->localScale = from + punch * (swing * (1 - t));
+               });
 }
 
 TweenRef TweenManager::ShakeScale(Node& node, float duration, Vec3 strength, int vibrato,
@@ -233,20 +245,22 @@ TweenRef TweenManager::ShakeScale(Node& node, float duration, Vec3 strength, int
     for (int i = 1; i <= count; ++i) {
         const float size = fadeOut ? static_cast<float>(count - i + 1) / count : 1.0f;
         const float a = angle * kDegToRad;
-        points[i] = Vec3{std::cos(a) * strength.x, std::sin(a) * strength.y, unit(rng_) * strength.z} *
-                    size;
+        points[i] =
+            Vec3{std::cos(a) * strength.x, std::sin(a) * strength.y, unit(rng_) * strength.z} *
+            size;
         angle += 180 + turn(rng_);
     }
-    return Add(n, n, duration, [n, points = std::move(points), from = Vec3{}](TweenPhase phase,
-                                                                              float t) mutable {
-        if (phase == TweenPhase::Begin) {
-            from = n->localScale;
-            return;
-        }
-        const float along = std::clamp(t, 0.0f, 1.0f) * static_cast<float>(points.size() - 1);
-        const size_t i = std::min(static_cast<size_t>(along), points.size() - 2);
-        n->localScale = from + Lerp(points[i], points[i + 1], along - static_cast<float>(i));
-    });
+    return Add(
+        n, n, duration,
+        [n, points = std::move(points), from = Vec3{}](TweenPhase phase, float t) mutable {
+            if (phase == TweenPhase::Begin) {
+                from = n->localScale;
+                return;
+            }
+            const float along = std::clamp(t, 0.0f, 1.0f) * static_cast<float>(points.size() - 1);
+            const size_t i = std::min(static_cast<size_t>(along), points.size() - 2);
+            n->localScale = from + Lerp(points[i], points[i + 1], along - static_cast<float>(i));
+        });
 }
 
 // Parts.

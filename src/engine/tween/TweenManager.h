@@ -4,9 +4,10 @@
 // transform, an Image, a Text, a CanvasGroup, an IAudioSource, or any key for Float tweens. So
 // killing an image's tweens leaves the tweens of its node's transform alone.
 //
-//   Kill(target)            stops them where they are; no callbacks
-//   Complete(target)        jumps them to their end values without running their callbacks; they end
-//   CompleteAndKill(target) the same: completing already ends a tween
+//   Kill(target)             stops them where they are; no callbacks
+//   Complete(target)         jumps them to their end values, runs none of their callbacks, and
+//                            ends them
+//   CompleteAndKill(target)  the same: completing already ends a tween
 //
 // Callbacks may create tweens (they start at the next Update) and kill or complete any tween,
 // their own included. A tween whose callback or animator throws is logged and killed.
@@ -64,8 +65,8 @@ public:
     TweenRef LocalRotate(Node& node, Vec3 euler, float duration);
     TweenRef Scale(Node& node, Vec3 scale, float duration);
     TweenRef Scale(Node& node, float scale, float duration);
-    // Swings the scale `vibrato` times towards start + punch, and (times `elasticity`) away from it,
-    // with the swings shrinking to nothing: it ends at the start scale.
+    // Swings the scale `vibrato` times towards start + punch, and (times `elasticity`) away from
+    // it, with the swings shrinking to nothing: it ends at the start scale.
     TweenRef PunchScale(Node& node, Vec3 punch, float duration, int vibrato = 10,
                         float elasticity = 1);
     // Jumps the scale between random points around the start scale, about `vibrato` per second,
@@ -82,16 +83,19 @@ public:
     TweenRef Volume(IAudioSource& source, float volume, float duration);
     // A value reached through a getter and a setter, grouped under `key`. With `life`, the tween is
     // dropped when that object is destroyed; without, the caller keeps getter and setter valid.
-    TweenRef Float(const void* key, std::function<float()> getter, std::function<void(float)> setter,
-                   float end, float duration, const Lifetime* life = nullptr);
+    TweenRef Float(const void* key, std::function<float()> getter,
+                   std::function<void(float)> setter, float end, float duration,
+                   const Lifetime* life = nullptr);
 
 private:
-    TweenRef Add(const void* target, const Lifetime* life, float duration, Tween::Animator animator);
+    TweenRef Add(const void* target, const Lifetime* life, float duration,
+                 Tween::Animator animator);
     template <class Action>
     int ForTarget(const void* target, Action action);
 
     std::vector<std::shared_ptr<Tween>> tweens_;
     std::vector<std::shared_ptr<Tween>> pending_;  // created during Update; join after it
+    std::vector<std::shared_ptr<Tween>> retired_;  // ended this Update; kept for its capacity
     bool updating_ = false;
     std::mt19937 rng_;
 };

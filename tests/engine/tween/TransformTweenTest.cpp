@@ -43,12 +43,30 @@ TEST_F(TransformTweenTest, MovesReachTheirTargetAndLeaveOtherAxesAlone) {
         Vec3 expected;
     };
     const Case cases[] = {
-        {"LocalMove", [](TweenManager& t, Node& n) { return t.LocalMove(n, {10, 20, 3}, 1); }, false,
+        {"LocalMove",
+         [](TweenManager& t, Node& n) {
+             return t.LocalMove(n, {10, 20, 3}, 1);
+         },
+         false,
          {10, 20, 3}},
-        {"LocalMoveX", [](TweenManager& t, Node& n) { return t.LocalMoveX(n, -30, 1); }, false, {-30, 7, 0}},
-        {"LocalMoveY", [](TweenManager& t, Node& n) { return t.LocalMoveY(n, -110, 1); }, false, {5, -110, 0}},
-        {"LocalMoveZ", [](TweenManager& t, Node& n) { return t.LocalMoveZ(n, 4, 1); }, false, {5, 7, 4}},
-        {"Move", [](TweenManager& t, Node& n) { return t.Move(n, {300, 250, 0}, 1); }, true, {300, 250, 0}},
+        {"LocalMoveX",
+         [](TweenManager& t, Node& n) { return t.LocalMoveX(n, -30, 1); },
+         false,
+         {-30, 7, 0}},
+        {"LocalMoveY",
+         [](TweenManager& t, Node& n) { return t.LocalMoveY(n, -110, 1); },
+         false,
+         {5, -110, 0}},
+        {"LocalMoveZ",
+         [](TweenManager& t, Node& n) { return t.LocalMoveZ(n, 4, 1); },
+         false,
+         {5, 7, 4}},
+        {"Move",
+         [](TweenManager& t, Node& n) {
+             return t.Move(n, {300, 250, 0}, 1);
+         },
+         true,
+         {300, 250, 0}},
         {"MoveX", [](TweenManager& t, Node& n) { return t.MoveX(n, 300, 1); }, true, {300, 64, 0}},
         {"MoveY", [](TweenManager& t, Node& n) { return t.MoveY(n, 250, 1); }, true, {110, 250, 0}},
         {"MoveZ", [](TweenManager& t, Node& n) { return t.MoveZ(n, 2, 1); }, true, {110, 64, 2}},
@@ -59,7 +77,8 @@ TEST_F(TransformTweenTest, MovesReachTheirTargetAndLeaveOtherAxesAlone) {
         const Vec3 start = c.world ? node.WorldPosition() : node.LocalPosition();
         c.start(tw, node).SetEase(Ease::Linear);
         tw.Update(0.5f);
-        ExpectNear(c.world ? node.WorldPosition() : node.LocalPosition(), Lerp(start, c.expected, 0.5f));
+        ExpectNear(c.world ? node.WorldPosition() : node.LocalPosition(),
+                   Lerp(start, c.expected, 0.5f));
         tw.Update(0.5f);
         ExpectNear(c.world ? node.WorldPosition() : node.LocalPosition(), c.expected);
     }

@@ -1,8 +1,6 @@
 // The tween engine's core: lifecycle, loops, callbacks, kill and complete, carried-over time,
 // zero durations and destroyed targets. Transform tweens are in TransformTweenTest.cpp.
 
-#include "engine/tween/TweenManager.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +10,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/scene/Parts.h"
+#include "engine/tween/TweenManager.h"
 #include "platform/Audio.h"
 
 namespace sc {
@@ -27,10 +26,12 @@ struct Probe {
     float value = 0;
     std::vector<std::string> events;
     TweenRef Tween(TweenManager& tw, float end, float duration) {
-        return tw.Float(
-                     this, [this] { return value; }, [this](float v) { value = v; }, end, duration)
+        return tw
+            .Float(
+                this, [this] { return value; }, [this](float v) { value = v; }, end, duration)
             .SetEase(Ease::Linear)
-            .OnStepComplete([this] { events.push_back("s" + std::to_string(static_cast<int>(value))); })
+            .OnStepComplete(
+                [this] { events.push_back("s" + std::to_string(static_cast<int>(value))); })
             .OnComplete([this] { events.push_back("c"); });
     }
 };
@@ -39,9 +40,12 @@ enum class Op { Kill, Complete, CompleteAndKill };
 
 int Apply(TweenManager& tw, Op op, const void* target) {
     switch (op) {
-        case Op::Kill: return tw.Kill(target);
-        case Op::Complete: return tw.Complete(target);
-        case Op::CompleteAndKill: return tw.CompleteAndKill(target);
+        case Op::Kill:
+            return tw.Kill(target);
+        case Op::Complete:
+            return tw.Complete(target);
+        case Op::CompleteAndKill:
+            return tw.CompleteAndKill(target);
     }
     return -1;
 }
@@ -53,9 +57,9 @@ TEST(TweenManagerTest, KillStopsInPlaceAndCompleteJumpsToTheEndWithoutCallbacks)
         int loops;
         LoopType type;
         double playedBefore;
-        float setBefore;   // written to the target just before the operation; < 0: nothing
-        float valueAtOp;   // where kill leaves it
-        float endValue;    // where complete leaves it
+        float setBefore;  // written to the target just before the operation; < 0: nothing
+        float valueAtOp;  // where kill leaves it
+        float endValue;   // where complete leaves it
         int affected;
     };
     const Case cases[] = {
@@ -345,7 +349,9 @@ TEST(TweenManagerTest, AThrowingCallbackIsLoggedAndEndsOnlyItsTween) {
     log::ClearHistory();
     TweenManager tw;
     Probe failing, other;
-    failing.Tween(tw, 1, 0.25f).SetLoops(3).OnStepComplete([] { throw std::runtime_error("boom"); });
+    failing.Tween(tw, 1, 0.25f).SetLoops(3).OnStepComplete([] {
+        throw std::runtime_error("boom");
+    });
     other.Tween(tw, 1, 1);
     tw.Update(0.25f);
     EXPECT_TRUE(log::HistoryContains("Tween: boom"));
