@@ -1,0 +1,33 @@
+#pragma once
+// Settings of the libcurl storage client. The defaults suit a phone on a slow network; tests
+// shorten the timeouts.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace sc {
+
+struct CurlStorageOptions {
+    // Transfers run in parallel on this many worker threads.
+    int workerCount = 3;
+    std::chrono::milliseconds connectTimeout{15000};
+    // A transfer slower than lowSpeedLimit bytes per second for lowSpeedTime is abandoned.
+    long lowSpeedLimit = 1;
+    std::chrono::seconds lowSpeedTime{30};
+    long maxRedirects = 5;
+    // curl's receive buffer; its small default roughly halves throughput on fast links.
+    long receiveBufferSize = 512 * 1024;
+    // Flush the finished file to the disk before it is renamed into place, so a crash cannot
+    // leave a complete-looking but empty clip.
+    bool syncBeforeRename = true;
+    // A CA bundle to verify TLS peers with instead of the system's; "" for the system's.
+    std::string caBundlePath;
+    // Test hook, called before each write to a temporary file with the bytes written so far:
+    // a non-zero errno fails that write as if the system had returned it.
+    std::function<int(int64_t bytesWritten)> writeFault;
+};
+
+}  // namespace sc

@@ -1,0 +1,261 @@
+#include "support/HttpFaultServer.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace sc {
+namespace {
+
+constexpr size_t kChunk = 256 * 1024;
+
+// A served file, read by offset as the response goes out.
+class ServedFile {
+public:
+    explicit ServedFile(const std::filesystem::path& path) : stream(path, std::ios::binary) {
+        size = static_cast<int64_t>(std::filesystem::file_size(path));
+    }
+    int64_t Size() const { return size; }
+    // Sends bytes [offset, end) to `sink`; false when the client has gone.
+    bool Send(int64_t offset, int64_t end, httplib::DataSink& sink) {
+        std::vector<char> buffer(kChunk);
+        while (offset < end) {
+            const auto count = static_cast<size_t>(std::min<int64_t>(kChunk, end - offset));
+            stream.seekg(offset);
+            stream.read(buffer.data(), static_cast<std::streamsize>(count));
+            if (!stream) return false;
+            if (!sink.write(buffer.data(), count)) return false;
+            offset += static_cast<int64_t>(count);
+        }
+        return true;
+    }
+
+private:
+    std::ifstream stream;
+    int64_t size = 0;
+};
+
+int LocalPort(int fd, bool peer) {
+    sockaddr_in address{};
+    socklen_t length = sizeof(address);
+    const int result = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
+                            : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    if (result != 0 || address.sin_family != AF_INET) return -1;
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+HttpFaultServer::Fault HttpFaultServer::Status(int status, int64_t bodyBytes) {
+    Fault fault;
+    fault.kind = FaultKind::Status;
+    fault.status = status;
+    fault.afterBytes = bodyBytes;
+    return fault;
+}
+
+HttpFaultServer::Fault HttpFaultServer::BreakAfter(int64_t bytes) {
+    Fault fault;
+    fault.kind = FaultKind::BreakStream;
+    fault.afterBytes = bytes;
+    return fault;
+}
+
+HttpFaultServer::Fault HttpFaultServer::ResetAfter(int64_t bytes) {
+    Fault fault;
+    fault.kind = FaultKind::Reset;
+    fault.afterBytes = bytes;
+    return fault;
+}
+
+HttpFaultServer::Fault HttpFaultServer::StallAfter(int64_t bytes, std::chrono::milliseconds stall) {
+    Fault fault;
+    fault.kind = FaultKind::Stall;
+    fault.afterBytes = bytes;
+    fault.stall = stall;
+    return fault;
+}
+
+HttpFaultServer::Fault HttpFaultServer::ShortBody(int64_t sentBytes) {
+    Fault fault;
+    fault.kind = FaultKind::ShortBody;
+    fault.afterBytes = sentBytes;
+    return fault;
+}
+
+HttpFaultServer::Fault HttpFaultServer::Redirect(std::string location) {
+    Fault fault;
+    fault.kind = FaultKind::Redirect;
+    fault.status = 302;
+    fault.location = std::move(location);
+    return fault;
+}
+
+HttpFaultServer::HttpFaultServer(std::filesystem::path rootFolder)
+    : root(std::move(rootFolder)), server(std::make_unique<httplib::Server>()) {
+    server->set_keep_alive_max_count(100000);
+    server->set_tcp_nodelay(true);
+    server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        Handle(request, response);
+    });
+    // The socket listens once bound, so clients can connect before the accept loop runs.
+    port = server->bind_to_any_port("127.0.0.1");
+    if (port <= 0) throw std::runtime_error("HttpFaultServer: could not bind a loopback port");
+    listener = std::thread([this] { server->listen_after_bind(); });
+}
+
+HttpFaultServer::~HttpFaultServer() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    stopWake.notify_all();
+    server->stop();
+    listener.join();
+}
+
+std::string HttpFaultServer::BaseUrl() const {
+    return "http://127.0.0.1:" + std::to_string(port);
+}
+
+void HttpFaultServer::SetFault(const std::string& path, Fault fault) {
+    std::lock_guard lock(mutex);
+    faults[path] = std::move(fault);
+}
+
+void HttpFaultServer::ClearFaults() {
+    std::lock_guard lock(mutex);
+    faults.clear();
+}
+
+int HttpFaultServer::RequestCount(const std::string& path) const {
+    std::lock_guard lock(mutex);
+    const auto found = requestCounts.find(path);
+    return found == requestCounts.end() ? 0 : found->second;
+}
+
+int HttpFaultServer::ConnectionCount() const {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(clientPorts.size());
+}
+
+bool HttpFaultServer::WaitUnlessStopping(std::chrono::milliseconds duration) {
+    std::unique_lock lock(mutex);
+    return !stopWake.wait_for(lock, duration, [this] { return stopping; });
+}
+
+void HttpFaultServer::ResetConnection(int remotePort) const {
+    // httplib does not hand out the socket, so find it by its two ends.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    const int maxFd = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536));
+    for (int fd = 0; fd < maxFd; ++fd) {
+        if (LocalPort(fd, false) != port || LocalPort(fd, true) != remotePort) continue;
+        // Disconnecting a TCP socket with AF_UNSPEC aborts it with an RST. The descriptor stays
+        // open (httplib closes it later), so no other socket can take its number meanwhile.
+        sockaddr unspecified{};
+        unspecified.sa_family = AF_UNSPEC;
+        ::connect(fd, &unspecified, sizeof(unspecified));
+        return;
+    }
+}
+
+void HttpFaultServer::Handle(const httplib::Request& request, httplib::Response& response) {
+    std::optional<Fault> fault;
+    {
+        std::lock_guard lock(mutex);
+        ++requestCounts[request.path];
+        clientPorts.insert(request.remote_port);
+        if (auto found = faults.find(request.path); found != faults.end()) {
+            fault = found->second;
+            if (found->second.times > 0 && --found->second.times == 0) faults.erase(found);
+        }
+    }
+
+    const std::filesystem::path relative = std::filesystem::path(request.path).relative_path();
+    for (const auto& part : relative) {
+        if (part == "..") {
+            response.status = 403;
+            response.set_content("Forbidden\n", "text/plain");
+            return;
+        }
+    }
+    const std::filesystem::path file = root / relative;
+    std::error_code error;
+    const bool exists = std::filesystem::is_regular_file(file, error);
+
+    if (fault && fault->kind == FaultKind::Redirect) {
+        response.status = fault->status;
+        response.set_header("Location", fault->location);
+        return;
+    }
+    if (fault && fault->kind == FaultKind::Status) {
+        response.status = fault->status;
+        std::string body(static_cast<size_t>(fault->afterBytes), 'e');
+        if (exists && fault->afterBytes > 0) {
+            std::ifstream in(file, std::ios::binary);
+            in.read(body.data(), static_cast<std::streamsize>(body.size()));
+        }
+        response.set_content(body.empty() ? std::string("error\n") : body,
+                             "application/octet-stream");
+        return;
+    }
+    if (!exists) {
+        response.status = 404;
+        response.set_content("Not Found\n", "text/plain");
+        return;
+    }
+
+    auto served = std::make_shared<ServedFile>(file);
+    const int64_t size = served->Size();
+    if (!fault) {
+        response.set_content_provider(
+            static_cast<size_t>(size), "application/octet-stream",
+            [served](size_t offset, size_t length, httplib::DataSink& sink) {
+                const auto start = static_cast<int64_t>(offset);
+                return served->Send(start, start + static_cast<int64_t>(length), sink);
+            });
+        return;
+    }
+
+    const Fault strike = *fault;
+    const int remotePort = request.remote_port;
+    const int64_t cut = std::min(strike.afterBytes, size);
+    if (strike.kind == FaultKind::BreakStream) {
+        response.set_chunked_content_provider(
+            "application/octet-stream", [served, cut](size_t, httplib::DataSink& sink) {
+                served->Send(0, cut, sink);
+                return false;  // ends the connection without the closing chunk
+            });
+        return;
+    }
+    response.set_content_provider(static_cast<size_t>(size), "application/octet-stream",
+                                  [this, served, strike, cut, size, remotePort](
+                                      size_t offset, size_t, httplib::DataSink& sink) {
+                                      if (offset != 0) return false;
+                                      if (!served->Send(0, cut, sink)) return false;
+                                      switch (strike.kind) {
+                                          case FaultKind::Reset:
+                                              ResetConnection(remotePort);
+                                              return false;
+                                          case FaultKind::ShortBody:
+                                              return false;
+                                          case FaultKind::Stall:
+                                              if (!WaitUnlessStopping(strike.stall)) return false;
+                                              return served->Send(cut, size, sink);
+                                          default:
+                                              return false;
+                                      }
+                                  });
+}
+
+}  // namespace sc

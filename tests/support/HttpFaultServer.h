@@ -1,0 +1,91 @@
+#pragma once
+// A loopback HTTP server for tests and benchmarks: serves the files of a folder on 127.0.0.1 (a
+// free port) and fails on purpose where a test asks, per request path: an error status, a stream
+// broken or reset part-way, a stall, a body shorter than its Content-Length, a redirect. It
+// counts requests per path and distinct client connections, so a test can see retries and
+// connection reuse.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace sc {
+
+class HttpFaultServer {
+public:
+    enum class FaultKind {
+        Status,       // reply `status`, with the first `afterBytes` of the file as its body
+        BreakStream,  // chunked reply; the connection closes after `afterBytes`
+        Reset,        // the connection is reset (RST) after `afterBytes`
+        Stall,        // nothing more is sent for `stall` after `afterBytes`, then the rest
+        ShortBody,    // the full Content-Length is announced; only `afterBytes` are sent
+        Redirect,     // 302 to `location`
+    };
+    struct Fault {
+        FaultKind kind = FaultKind::Status;
+        int status = 503;
+        int64_t afterBytes = 0;
+        std::chrono::milliseconds stall{0};
+        std::string location;
+        int times = -1;  // how many requests it strikes before the path is served normally; -1: all
+
+        Fault Times(int count) const {
+            Fault copy = *this;
+            copy.times = count;
+            return copy;
+        }
+    };
+    static Fault Status(int status, int64_t bodyBytes = 0);
+    static Fault BreakAfter(int64_t bytes);
+    static Fault ResetAfter(int64_t bytes);
+    static Fault StallAfter(int64_t bytes, std::chrono::milliseconds stall);
+    static Fault ShortBody(int64_t sentBytes);
+    static Fault Redirect(std::string location);
+
+    // Starts serving `root` at once.
+    explicit HttpFaultServer(std::filesystem::path root);
+    ~HttpFaultServer();
+    HttpFaultServer(const HttpFaultServer&) = delete;
+    HttpFaultServer& operator=(const HttpFaultServer&) = delete;
+
+    int Port() const { return port; }
+    std::string BaseUrl() const;  // "http://127.0.0.1:PORT"
+    // `path` as requested, decoded, with its leading '/': "/videos/a b.mp4".
+    void SetFault(const std::string& path, Fault fault);
+    void ClearFaults();
+    int RequestCount(const std::string& path) const;
+    int ConnectionCount() const;
+
+private:
+    void Handle(const httplib::Request& request, httplib::Response& response);
+    // Waits up to `duration`; returns early (false) when the server stops.
+    bool WaitUnlessStopping(std::chrono::milliseconds duration);
+    void ResetConnection(int remotePort) const;
+
+    std::filesystem::path root;
+    std::unique_ptr<httplib::Server> server;
+    std::thread listener;
+    int port = 0;
+
+    mutable std::mutex mutex;
+    std::condition_variable stopWake;
+    bool stopping = false;
+    std::map<std::string, Fault> faults;
+    std::map<std::string, int> requestCounts;
+    std::set<int> clientPorts;
+};
+
+}  // namespace sc
