@@ -1,6 +1,7 @@
 #include "host/AppHost.h"
 
 #include <chrono>
+#include <thread>
 #include <iostream>
 
 #include "app/LocalizationService.h"
@@ -104,6 +105,16 @@ void AppHost::Frame(double measuredDelta) {
     if (!host_->PumpEvents(*runtime_)) runtime_->RequestQuit();
     runtime_->RunFrame(measuredDelta);
     if (device_->QuitRequested()) runtime_->RequestQuit();
+    // A headless run outpaces the wall clock, but transfers take real time: while one is under
+    // way, frames run no faster than real time, as they would on a device.
+    if (settings_.headless) {
+        for (const auto& [bucket, storage] : storages_) {
+            if (storage && storage->PendingDownloads() > 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(16667));
+                break;
+            }
+        }
+    }
 }
 
 void AppHost::Screenshot(const std::string& path) {

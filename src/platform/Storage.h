@@ -51,6 +51,8 @@ class IStorage {
 public:
     virtual ~IStorage() = default;
     virtual std::shared_ptr<IStorageReference> GetReference(const std::string& path) = 0;
+    // Downloads started whose completion has not run yet.
+    virtual int PendingDownloads() const { return 0; }
 };
 
 }  // namespace sc

@@ -20,6 +20,7 @@ public:
     ~CurlStorage() override;
 
     std::shared_ptr<IStorageReference> GetReference(const std::string& path) override;
+    int PendingDownloads() const override;
     const BucketAddress& Bucket() const { return bucket; }
 
 private:

@@ -60,6 +60,7 @@ void CurlTransferPool::Start() {
 
 void CurlTransferPool::Submit(CurlTransferRequest request) {
     {
+        ++pending;
         std::lock_guard lock(mutex);
         if (!stopping.load()) {
             if (!idle.empty()) {
@@ -75,6 +76,7 @@ void CurlTransferPool::Submit(CurlTransferRequest request) {
         }
     }
     Complete(request, CurlDownload::Canceled());
+    --pending;
 }
 
 void CurlTransferPool::Stop() {
@@ -133,6 +135,7 @@ void CurlTransferPool::WorkerLoop(Worker& worker) {
         if (!stopping.load()) list();
         lock.unlock();
         Complete(request, completion);
+        --pending;
         lock.lock();
     }
     unlist();

@@ -29,6 +29,8 @@ public:
     // Queues a download. After Stop() the download completes at once, canceled, on the caller's
     // thread (there is no worker left to report it).
     void Submit(CurlTransferRequest request);
+    // Downloads submitted whose completion has not returned yet.
+    int Pending() const { return pending.load(); }
     // Aborts the running transfers, completes the queued ones as canceled and joins the workers.
     // Safe to call more than once, and from a progress or completion handler.
     void Stop();
@@ -50,6 +52,7 @@ private:
 
     const CurlStorageOptions options;
     std::atomic<bool> stopping{false};
+    std::atomic<int> pending{0};
     std::mutex mutex;
     std::vector<std::unique_ptr<Worker>> workers;
     std::vector<Worker*> idle;  // the most recently idle last
