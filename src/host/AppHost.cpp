@@ -12,6 +12,8 @@
 #include "engine/scene/SceneRenderer.h"
 #include "engine/scene/SpriteAtlas.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/FileMicrophone.h"
+#include "platform/sdl/SdlMicrophone.h"
 #include "platform/curl/CurlStorage.h"
 #include "platform/ffmpeg/FfmpegVideoSystem.h"
 #include "platform/sdl/SdlDevice.h"
@@ -37,6 +39,18 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     device_ = std::make_unique<SdlDevice>(deviceOptions, host_.get());
 
     audio_ = CreateAudioSystem(settings_.headless ? AudioOutputKind::Null : AudioOutputKind::Sdl);
+    // A file given as the microphone stands in for one (tests, demos); a window uses the device's.
+    if (!settings_.micWav.empty()) {
+        try {
+            auto file = std::make_unique<FileMicrophone>(settings_.micWav);
+            fileMicrophone_ = file.get();
+            microphone_ = std::move(file);
+        } catch (const std::exception& e) {
+            log::Error("Microphone file not used: {}", e.what());
+        }
+    } else if (!settings_.headless) {
+        microphone_ = std::make_unique<SdlMicrophone>();
+    }
     RuntimeOptions runtimeOptions;
     runtimeOptions.timeSource = settings_.headless ? TimeSource::Virtual : TimeSource::Real;
     runtimeOptions.fixedStep = settings_.fixedStep;
@@ -60,7 +74,7 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
                                                        .archive = *archive_,
                                                        .localization = *localization_,
                                                        .settings = settings_,
-                                                       .microphone = nullptr,
+                                                       .microphone = microphone_.get(),
                                                        .uiAtlas = nullptr,
                                                        .storageFor = nullptr});
     // One storage client per bucket address, kept for the run so that connections are reused.
@@ -79,7 +93,9 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     sceneRenderer_ = std::make_unique<SceneRenderer>(*runtime_, host_->Renderer());
     runtime_->preUpdate = [this] {
         video_->Update(runtime_->Time());
-        if (settings_.headless) audio_->Advance(runtime_->GetClock().DeltaTimeExact());
+        const double dt = runtime_->GetClock().DeltaTimeExact();
+        if (settings_.headless) audio_->Advance(dt);
+        if (fileMicrophone_) fileMicrophone_->Advance(dt);
     };
     // Headless runs draw only when a screenshot is taken: nobody sees the other frames.
     if (!settings_.headless) runtime_->draw = [this] { sceneRenderer_->Draw(); };

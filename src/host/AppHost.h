@@ -20,6 +20,7 @@ class SceneRenderer;
 class LocalizationService;
 class SqlitePreferences;
 class ZipArchive;
+class FileMicrophone;
 
 class AppHost {
 public:
@@ -52,6 +53,8 @@ private:
     std::unique_ptr<SdlHost> host_;
     std::unique_ptr<SdlDevice> device_;
     std::unique_ptr<IAudioSystem> audio_;
+    std::unique_ptr<IMicrophone> microphone_;
+    FileMicrophone* fileMicrophone_ = nullptr;  // the microphone when it plays a file
     std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<IVideoSystem> video_;
     std::string dataDir_;

@@ -46,6 +46,9 @@ public:
     virtual void SetVolume(float volume) = 0;
     virtual float Volume() const = 0;
     virtual double Time() const = 0;  // playback position in seconds
+    // A muted source is not heard but still plays: its time advances and its spectrum is read as
+    // if it were heard (the microphone's monitor, so the child does not hear their own voice).
+    virtual void SetOutputMuted(bool muted) { (void)muted; }
     // Relative amplitudes of `out.size()` frequency bins (a power of two, 64 to 8192) of the
     // source's latest output on `channel`, rectangular window. All zero when silent.
     virtual void GetSpectrumData(std::span<float> out, int channel) const = 0;

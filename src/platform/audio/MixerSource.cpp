@@ -82,6 +82,11 @@ void MixerSource::SetVolume(float volume) {
     volume_ = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
 }
 
+void MixerSource::SetOutputMuted(bool muted) {
+    std::lock_guard lock(mixer_->Lock());
+    outputMuted_ = muted;
+}
+
 float MixerSource::Volume() const {
     std::lock_guard lock(mixer_->Lock());
     return volume_;
@@ -144,8 +149,10 @@ void MixerSource::MixLocked(float* out, size_t frames) {
         const float* b = samples + i1 * channels;
         const float l = (a[0] + (b[0] - a[0]) * frac) * volume_;
         const float r = (a[right] + (b[right] - a[right]) * frac) * volume_;
-        out[2 * f] += l;
-        out[2 * f + 1] += r;
+        if (!outputMuted_) {
+            out[2 * f] += l;
+            out[2 * f + 1] += r;
+        }
         historyLeft[historyWrite_] = l;
         historyRight[historyWrite_] = r;
         historyWrite_ = (historyWrite_ + 1) & (kHistoryFrames - 1);

@@ -36,6 +36,7 @@ public:
     void Stop() override;
     bool IsPlaying() const override;
     void SetVolume(float volume) override;
+    void SetOutputMuted(bool muted) override;
     float Volume() const override;
     double Time() const override;
     // Throws AudioError unless out.size() is a power of two from 64 to 8192. A channel other than
@@ -57,6 +58,7 @@ private:
     bool loop_ = false;
     State state_ = State::Stopped;
     float volume_ = 1.0f;
+    bool outputMuted_ = false;
     double position_ = 0;                        // in clip frames
     std::array<std::vector<float>, 2> history_;  // per channel, a ring of kHistoryFrames
     size_t historyWrite_ = 0;

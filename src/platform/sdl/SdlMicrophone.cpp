@@ -1,0 +1,117 @@
+#include "platform/sdl/SdlMicrophone.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/log/Log.h"
+
+namespace sc {
+
+namespace {
+constexpr int kCaptureBufferFrames = 512;
+constexpr int kCapture = 1;
+}  // namespace
+
+SdlMicrophone::SdlMicrophone() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        throw AudioError(std::string("SDL audio capture: ") + SDL_GetError());
+    }
+}
+
+SdlMicrophone::~SdlMicrophone() {
+    for (auto& [name, capture] : captures_) SDL_CloseAudioDevice(capture->deviceId);
+    captures_.clear();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::vector<std::string> SdlMicrophone::Devices() const {
+    std::vector<std::string> names;
+    const int count = SDL_GetNumAudioDevices(kCapture);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, kCapture);
+        if (name) names.emplace_back(name);
+    }
+    return names;
+}
+
+std::shared_ptr<AudioClip> SdlMicrophone::Start(const std::string& device, bool loop, int lengthSec,
+                                                int rate) {
+    if (lengthSec <= 0 || rate <= 0) {
+        throw AudioError("Microphone " + device + ": length " + std::to_string(lengthSec) +
+                         " s at " + std::to_string(rate) + " Hz");
+    }
+    End(device);
+    auto capture = std::make_unique<Capture>();
+    capture->clip = std::make_shared<AudioClip>();
+    capture->clip->name = "Microphone";
+    capture->clip->sampleRate = rate;
+    capture->clip->channels = 1;
+    capture->clip->samples.assign(static_cast<size_t>(lengthSec) * static_cast<size_t>(rate), 0.0f);
+    capture->loop = loop;
+    capture->recording = true;
+
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = kCaptureBufferFrames;
+    want.callback = &SdlMicrophone::Callback;
+    want.userdata = capture.get();
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts, so the callback always sees mono float at `rate`.
+    capture->deviceId = SDL_OpenAudioDevice(device.c_str(), kCapture, &want, &have, 0);
+    if (capture->deviceId == 0) {
+        throw AudioError("Microphone " + device + ": " + SDL_GetError());
+    }
+    log::Info("Microphone recording: {} at {} Hz", device, rate);
+    std::shared_ptr<AudioClip> clip = capture->clip;
+    Capture* started = capture.get();
+    captures_[device] = std::move(capture);
+    SDL_PauseAudioDevice(started->deviceId, 0);
+    return clip;
+}
+
+void SdlMicrophone::Callback(void* user, uint8_t* stream, int length) {
+    auto* capture = static_cast<Capture*>(user);
+    if (!capture->recording.load(std::memory_order_relaxed)) return;
+    std::vector<float>& ring = capture->clip->samples;
+    const auto* in = reinterpret_cast<const float*>(stream);
+    size_t count = static_cast<size_t>(length) / sizeof(float);
+    while (count > 0) {
+        const size_t n = std::min(count, ring.size() - capture->write);
+        std::copy(in, in + n, ring.begin() + static_cast<std::ptrdiff_t>(capture->write));
+        in += n;
+        count -= n;
+        capture->write += n;
+        if (capture->write == ring.size()) {
+            if (!capture->loop) {
+                capture->position.store(static_cast<int>(ring.size()), std::memory_order_release);
+                capture->recording.store(false, std::memory_order_release);
+                return;
+            }
+            capture->write = 0;
+        }
+    }
+    capture->position.store(static_cast<int>(capture->write), std::memory_order_release);
+}
+
+int SdlMicrophone::GetPosition(const std::string& device) const {
+    auto it = captures_.find(device);
+    return it == captures_.end() ? 0 : it->second->position.load(std::memory_order_acquire);
+}
+
+void SdlMicrophone::End(const std::string& device) {
+    auto it = captures_.find(device);
+    if (it == captures_.end()) return;
+    // Closing waits for a running callback, so the capture can go right after.
+    SDL_CloseAudioDevice(it->second->deviceId);
+    captures_.erase(it);
+}
+
+bool SdlMicrophone::IsRecording(const std::string& device) const {
+    auto it = captures_.find(device);
+    return it != captures_.end() && it->second->recording.load(std::memory_order_acquire);
+}
+
+}  // namespace sc

@@ -1,0 +1,33 @@
+#pragma once
+// StarContainer: the star layer. It draws above the deck (its canvas at kSortingOrder) and, in
+// sing mode, dims what is behind the stars with its background and catches every touch. The
+// stars themselves are the Star components under this node; the deck switches them.
+
+#include "engine/scene/Component.h"
+
+namespace sc {
+
+class CanvasGroup;
+
+class StarContainer : public Component {
+public:
+    static constexpr const char* kTypeName = "StarContainer";
+    static constexpr int kSortingOrder = 21;
+    static constexpr float kSingAlpha = 0.85f;
+    static constexpr float kFadeSeconds = 0.5f;
+
+    StarContainer();
+
+    CanvasGroup* rootCanvas = nullptr;  // this node's canvas group, looked up at first-frame set-up
+    Node* background = nullptr;         // set in the scene: the dimming image; only its alpha moves
+
+    void Start() override;
+    void RunSingMode();
+    void StopSingMode();
+
+private:
+    CanvasGroup& Group();
+    void FadeBackground(float alpha);
+};
+
+}  // namespace sc
