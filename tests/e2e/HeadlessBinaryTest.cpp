@@ -19,7 +19,8 @@ TEST(HeadlessBinary, DemoTourPassesAndWritesItsScreenshots) {
     const auto run = RunSoundCards(Headless(dir, std::string(SC_TEST_SOURCE_DIR) + "/e2e/demo_tour.txt"),
                                    dir.Path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* shot : {"01_splash.png", "02_packs.png", "03_next_pack.png", "04_swiped.png"}) {
+    for (const char* shot : {"01_splash.png", "02_packs.png", "03_next_pack.png", "04_deck.png", "05_docked.png",
+                             "06_playing.png", "07_word.png", "08_exit_dialog.png"}) {
         EXPECT_GT(std::filesystem::file_size(dir.Path() / shot), 10000u) << shot;
     }
 }
