@@ -117,6 +117,10 @@ struct NextFrame {
     void await_resume() const noexcept {}
 };
 
+// Note: with GCC 12, a lambda written inside the co_await expression itself is destroyed twice
+// (a compiler fault), which over-releases anything it captures by value, such as a shared_ptr.
+// Name the awaitable first when the lambda owns something: `WaitUntil w(...); co_await w;`.
+//
 // Waits until `condition` holds. It is checked at once (no wait if it already holds), then once in
 // every routine phase. An exception from the condition is rethrown here, in the routine.
 class WaitUntil {
