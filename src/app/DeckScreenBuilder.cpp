@@ -133,6 +133,9 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     // The word of a card's front, over the movie area.
     Node& word = ui.Label(deckRoot, "wordText", "", 150, {1200, 220}, {0, 300, 0}, Color::Clear());
     word.text->color = Color::Clear();
+    // Dark glyphs with a white outline read on any card background.
+    word.text->ink = {0.36f, 0.2f, 0.45f, 1};
+    word.text->outline = 8;
     deck.wordText = &word;
 
     // The movie surface above the loading indicator (drawing orders 10/11).

@@ -33,6 +33,9 @@ public:
 struct TextStyle {
     float pixelSize = 32;  // glyph height in screen pixels
     bool bold = false;
+    Color ink = Color::White();  // the glyphs' own colour (the draw tint multiplies it)
+    int outline = 0;             // outline width in pixels; 0 for none
+    Color outlineColor = Color::White();
 };
 
 class IRenderer {

@@ -41,6 +41,11 @@ public:
     TextAlign align = TextAlign::Center;
     bool wrap = true;
     bool raycastTarget = false;
+    // The glyphs are drawn in `ink` with an optional outline, then tinted by `color`: a white
+    // colour shows them as they are, and fading `color` fades both.
+    Color ink = Color::White();
+    float outline = 0;  // layout units
+    Color outlineColor = Color::White();
 
     // Rasterised texture cache, owned by the draw pass.
     struct Cache {
@@ -48,6 +53,9 @@ public:
         float pixelSize = 0;
         int wrapWidth = 0;
         bool bold = false;
+        Color ink;
+        int outline = 0;
+        Color outlineColor;
         std::shared_ptr<ITexture> texture;
     };
     mutable Cache cache;

@@ -106,13 +106,19 @@ void SceneRenderer::DrawNode(const Node& n) {
         const float pixelSize = std::max(4.0f, std::round(label.fontSize * sy));
         const int wrapWidth = label.wrap ? static_cast<int>(size.x * sy) : 0;
         auto& cache = label.cache;
+        const int outline = static_cast<int>(std::lround(label.outline * sy));
         if (!cache.texture || cache.text != label.GetText() || cache.pixelSize != pixelSize ||
-            cache.wrapWidth != wrapWidth || cache.bold != label.bold) {
+            cache.wrapWidth != wrapWidth || cache.bold != label.bold || !(cache.ink == label.ink) ||
+            cache.outline != outline || !(cache.outlineColor == label.outlineColor)) {
             cache.text = label.GetText();
             cache.pixelSize = pixelSize;
             cache.wrapWidth = wrapWidth;
             cache.bold = label.bold;
-            cache.texture = renderer_.RenderText(label.GetText(), {pixelSize, label.bold}, wrapWidth);
+            cache.ink = label.ink;
+            cache.outline = outline;
+            cache.outlineColor = label.outlineColor;
+            cache.texture = renderer_.RenderText(
+                label.GetText(), {pixelSize, label.bold, label.ink, outline, label.outlineColor}, wrapWidth);
         }
         if (!cache.texture) return;
         const float w = cache.texture->Width() / sy, h = cache.texture->Height() / sy;

@@ -161,11 +161,26 @@ std::shared_ptr<ITexture> SdlRenderer::RenderText(const std::string& utf8, const
     TTF_Font* font = FontFor(pixelSize, style.bold);
     if (!font) return nullptr;
     // A wrap length of 0 breaks at newlines only.
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
-        font, utf8.c_str(), SDL_Color{255, 255, 255, 255}, std::max(0, wrapWidth));
+    const auto color = [](Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; };
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), color(style.ink), std::max(0, wrapWidth));
     if (!surface) {
         log::Warn("Text \"{}\" could not be rendered: {}", utf8, TTF_GetError());
         return nullptr;
+    }
+    if (style.outline > 0) {
+        // The outline is the same text rendered with a thick stroke; the fill goes on top.
+        TTF_SetFontOutline(font, style.outline);
+        SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), color(style.outlineColor),
+                                                           std::max(0, wrapWidth));
+        TTF_SetFontOutline(font, 0);
+        if (back) {
+            SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
+            SDL_Rect at{style.outline, style.outline, surface->w, surface->h};
+            SDL_BlitSurface(surface, nullptr, back, &at);
+            SDL_FreeSurface(surface);
+            surface = back;
+        }
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w, h = surface->h;
