@@ -284,6 +284,12 @@ Settings SettingsLoader::Parse(std::vector<std::string> args) {
         if (options[i]->count() > 0) Apply(settings, kKeys[i], values[i], kKeys[i].flag);
     if (headlessOption->count() > 0) settings.headless = headless;
     if (settings.bucket.empty()) settings.bucket = DefaultBucket(settings.contentDir);
+    // Downloads name their destination by a file URI, which needs an absolute folder.
+    if (!settings.dataDir.empty()) {
+        std::error_code error;
+        const fs::path folder = fs::absolute(settings.dataDir, error);
+        if (!error) settings.dataDir = folder.lexically_normal().string();
+    }
     return settings;
 }
 

@@ -232,3 +232,14 @@ TEST(SettingsLoader, HelpListsEveryFlag) {
 
 }  // namespace
 }  // namespace sc
+
+namespace sc {
+namespace {
+
+TEST(SettingsLoader, RelativeDataFolderBecomesAbsolute) {
+    const Settings s = SettingsLoader::Parse({"--data-dir", "some/data/../data"});
+    EXPECT_EQ(s.dataDir, (std::filesystem::current_path() / "some/data").string());
+}
+
+}  // namespace
+}  // namespace sc
