@@ -1,7 +1,10 @@
 #include "app/AudioManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "app/AppContext.h"
 #include "engine/log/Log.h"
@@ -43,18 +46,37 @@ void AudioManager::Create() {
         }
         if (ec) log::Error("Sound folder {} cannot be read: {}", folder.string(), ec.message());
         std::sort(files.begin(), files.end());
+        // Decoding is the slow part of start-up: it runs on a few threads, and the clips are then
+        // registered in the folder's order, so a duplicate name stops at the same place.
+        std::vector<std::string> errors(files.size());
+        const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        std::vector<std::shared_ptr<AudioClip>> results(files.size());
+        std::vector<std::thread> threads;
+        std::atomic<size_t> next{0};
+        for (size_t w = 0; w < std::min(workers, files.size()); ++w) {
+            threads.emplace_back([&] {
+                for (size_t i = next++; i < files.size(); i = next++) {
+                    try {
+                        results[i] = context_.audio.DecodeClip(files[i].string(), files[i].stem().string());
+                    } catch (const std::exception& e) {
+                        errors[i] = e.what();
+                    }
+                }
+            });
+        }
+        for (auto& t : threads) t.join();
         auto& clips = dictionaryAudios();
-        for (const auto& file : files) {
-            const std::string name = file.stem().string();
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string name = files[i].stem().string();
             if (clips.count(name)) {
                 // The shipped folder must have unique names; the clips after this stay unregistered.
-                log::Error("Duplicate sound name '{}' at {}; sound registration stopped", name, file.string());
+                log::Error("Duplicate sound name '{}' at {}; sound registration stopped", name, files[i].string());
                 break;
             }
-            try {
-                clips[name] = context_.audio.DecodeClip(file.string(), name);
-            } catch (const std::exception& e) {
-                log::Error("Sound not loaded: {}", e.what());
+            if (results[i]) {
+                clips[name] = results[i];
+            } else {
+                log::Error("Sound not loaded: {}", errors[i]);
             }
         }
     } else if (Instance != this) {

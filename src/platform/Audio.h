@@ -58,7 +58,7 @@ class IAudioSystem {
 public:
     virtual ~IAudioSystem() = default;
     // Decodes a whole file (wav, ogg, mp3, aac, ...) into the mixer's format. Throws AudioError
-    // naming the file and the reason.
+    // naming the file and the reason. Safe to call from several threads at once.
     virtual std::shared_ptr<AudioClip> DecodeClip(const std::string& path,
                                                   const std::string& name) = 0;
     virtual std::shared_ptr<IAudioSource> CreateSource() = 0;

@@ -11,6 +11,7 @@
 
 #include "engine/automation/PathResolver.h"
 #include "engine/automation/ScriptRunner.h"
+#include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"
 #include "host/AppHost.h"
 #include "support/TempDir.h"
@@ -28,6 +29,8 @@ struct HeadlessAppOptions {
 class HeadlessApp {
 public:
     explicit HeadlessApp(HeadlessAppOptions options = {}) : dir_("app") {
+        // `log ~` checks read the history: start each app with none from earlier tests.
+        log::ClearHistory();
         Settings s;
         s.headless = true;
         s.contentDir = SC_TEST_CONTENT_DIR;

@@ -86,12 +86,18 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
 
     SpriteAtlas atlas;
     const std::filesystem::path folder = std::filesystem::path(manifest).parent_path();
-    for (const auto& file : pageFiles) {
-        try {
-            atlas.pages_.push_back(renderer.LoadTexture((folder / file).string()));
-        } catch (const RenderError& e) {
-            throw fail(std::string("page \"") + file + "\" could not be loaded: " + e.what());
+    std::vector<std::string> pagePaths;
+    for (const auto& file : pageFiles) pagePaths.push_back((folder / file).string());
+    try {
+        atlas.pages_ = renderer.LoadTextures(pagePaths);
+    } catch (const RenderError& e) {
+        // The error names the file it failed on first.
+        const std::string what = e.what();
+        std::string page = pageFiles.front();
+        for (size_t i = 0; i < pagePaths.size(); ++i) {
+            if (what.rfind(pagePaths[i], 0) == 0) page = pageFiles[i];
         }
+        throw fail("page \"" + page + "\" could not be loaded: " + what);
     }
 
     for (auto& e : entries) {

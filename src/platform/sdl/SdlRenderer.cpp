@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,16 +90,60 @@ std::shared_ptr<ITexture> SdlRenderer::Wrap(SDL_Texture* texture, int w, int h,
     return std::make_shared<SdlTexture>(texture, w, h, format, alive_);
 }
 
-std::shared_ptr<ITexture> SdlRenderer::LoadTexture(const std::string& path) {
+// Decodes a PNG into an ARGB8888 surface; safe on any thread. Sets `error` on failure.
+static SDL_Surface* DecodePng(const std::string& path, std::string& error) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw RenderError(path + ": file not found");
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = path + ": file not found";
+        return nullptr;
+    }
     SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) throw RenderError(path + ": " + IMG_GetError());
+    if (!loaded) {
+        error = path + ": " + IMG_GetError();
+        return nullptr;
+    }
     // ARGB8888 is the window surface's own layout: the software renderer blends it several
     // times faster than the PNG's RGBA byte order, and GPU renderers take it as it is.
     SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
-    if (!surface) throw RenderError(path + ": " + SDL_GetError());
+    if (!surface) error = path + ": " + SDL_GetError();
+    return surface;
+}
+
+std::vector<std::shared_ptr<ITexture>> SdlRenderer::LoadTextures(const std::vector<std::string>& paths) {
+    // PNG decoding runs on a thread per file; textures are made here, on the renderer's thread.
+    std::vector<SDL_Surface*> surfaces(paths.size(), nullptr);
+    std::vector<std::string> errors(paths.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        threads.emplace_back([&, i] { surfaces[i] = DecodePng(paths[i], errors[i]); });
+    }
+    for (auto& t : threads) t.join();
+    std::vector<std::shared_ptr<ITexture>> out;
+    std::string firstError;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!surfaces[i]) {
+            if (firstError.empty()) firstError = errors[i];
+            continue;
+        }
+        if (firstError.empty()) {
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surfaces[i]);
+            if (texture) {
+                out.push_back(Wrap(texture, surfaces[i]->w, surfaces[i]->h, PixelFormat::RGBA32));
+            } else {
+                firstError = paths[i] + ": " + SDL_GetError();
+            }
+        }
+        SDL_FreeSurface(surfaces[i]);
+    }
+    if (!firstError.empty()) throw RenderError(firstError);
+    return out;
+}
+
+std::shared_ptr<ITexture> SdlRenderer::LoadTexture(const std::string& path) {
+    std::string error;
+    SDL_Surface* surface = DecodePng(path, error);
+    if (!surface) throw RenderError(error);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     const int w = surface->w, h = surface->h;
     SDL_FreeSurface(surface);
