@@ -125,7 +125,7 @@ void SoundCard::OnEndDrag(PointerEventData& e) {
 
 void SoundCard::Dock(bool positionOnly) {
     deck->isDocked = true;
-    if (parentScrollRect) parentScrollRect->enabled = false;
+    if (parentScrollRect) parentScrollRect->SetEnabled(false);
     isDock = true;
     deck->canDrag = false;
     AudioManager::Instance->Play("dock");
@@ -154,7 +154,7 @@ void SoundCard::UnDock() {
     TweenManager& tw = GetRuntime().Tweens();
     Node& n = GetNode();
     deck->isDocked = false;
-    if (parentScrollRect) parentScrollRect->enabled = true;
+    if (parentScrollRect) parentScrollRect->SetEnabled(true);
     AudioManager::Instance->Play("undock");
     deck->buttonPlay->button->interactable = false;
     deck->buttonSing->button->interactable = false;
@@ -195,7 +195,7 @@ void SoundCard::Reset() {
     TweenManager& tw = GetRuntime().Tweens();
     Node& n = GetNode();
     if (parentScrollRect) {
-        parentScrollRect->enabled = true;
+        parentScrollRect->SetEnabled(true);
         parentScrollRect->inertia = true;
     }
     deck->buttonPlay->button->interactable = false;

@@ -59,10 +59,12 @@ void Carousel::ReloadData(float factor) {
     count_ = delegate_ ? std::max(0, delegate_->GetNumberOfCells(*this)) : 0;
     sizes_.assign(count_, 0);
     starts_.assign(count_, 0);
+    ends_.assign(count_, 0);
     float x = 0;
     for (int i = 0; i < count_; ++i) {
         sizes_[i] = delegate_->GetCellViewSize(*this, i);
         starts_[i] = x;
+        ends_[i] = x + sizes_[i];
         x += sizes_[i] + spacing;
     }
     passLength_ = x;
@@ -112,14 +114,21 @@ void Carousel::ClampPosition() {
     }
 }
 
+int Carousel::FirstCellEndingAtOrAfter(float x) const {
+    const int pass = static_cast<int>(std::floor(static_cast<double>(x) / passLength_));
+    const float offset = x - static_cast<float>(pass) * passLength_;
+    // Index count_ is the first cell of the next pass.
+    const int i = static_cast<int>(std::lower_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
+    return pass * count_ + i;
+}
+
 void Carousel::Layout() {
     if (count_ == 0 || passLength_ <= 0) return;
     const float view = ViewWidth();
     const float from = scrollRect_->position - extraMargin;
     const float to = scrollRect_->position + view + extraMargin;
-    // Find the first cell index whose end is past `from`.
-    const double passes = std::floor(from / passLength_);
-    int first = static_cast<int>(passes) * count_;
+    // The first cell whose end is past `from`; the steps only absorb float rounding at a pass edge.
+    int first = FirstCellEndingAtOrAfter(from);
     while (CellStart(first) + Size(first) < from) ++first;
     while (first > INT32_MIN / 2 && CellStart(first - 1) + Size(first - 1) >= from) --first;
     int last = first;
@@ -164,11 +173,13 @@ std::vector<CarouselCell*> Carousel::ActiveCells() const {
 
 int Carousel::NearestCellIndex() const {
     auto* self = const_cast<Carousel*>(this);
-    if (count_ == 0) return 0;
+    if (count_ == 0 || passLength_ <= 0) return 0;
     const float centre = scrollRect_->position + ViewWidth() / 2;
-    int best = static_cast<int>(std::floor(centre / passLength_)) * count_;
+    // Centres rise with the index: the nearest is the cell reaching the centre or a neighbour.
+    const int k = FirstCellEndingAtOrAfter(centre);
+    int best = k;
     float bestDist = 1e30f;
-    for (int i = best - count_; i <= best + 2 * count_; ++i) {
+    for (int i = k - 1; i <= k + 1; ++i) {
         const float d = std::fabs(self->CellCentre(i) - centre);
         if (d < bestDist) bestDist = d, best = i;
     }

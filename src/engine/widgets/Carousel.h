@@ -87,6 +87,8 @@ private:
     float CellCentre(int cellIndex) { return CellStart(cellIndex) + Size(cellIndex) / 2; }
     float Size(int cellIndex) { return sizes_.empty() ? 0 : sizes_[DataIndexFor(cellIndex)]; }
     float ViewWidth() const;
+    // The lowest cell index (in the endless row) whose cell ends at or after `x`; O(log n).
+    int FirstCellEndingAtOrAfter(float x) const;
     float ScrollForCentre(float centre) const { return centre - ViewWidth() / 2; }
     void ClampPosition();
     void Layout();
@@ -102,6 +104,7 @@ private:
     int count_ = 0;
     std::vector<float> sizes_;
     std::vector<float> starts_;  // start of each data cell within one pass of the list
+    std::vector<float> ends_;    // and its end, rising with the index
     float passLength_ = 0;
     std::map<int, CarouselCell*> active_;  // by cell index
     std::map<std::string, std::vector<CarouselCell*>> recycled_;

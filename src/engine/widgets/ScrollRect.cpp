@@ -1,5 +1,6 @@
 #include "engine/widgets/ScrollRect.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/scene/Node.h"
@@ -21,12 +22,20 @@ float ScrollRect::UnitsPerPixel() const {
     return sx > 1e-6f ? 1.0f / sx : 1.0f;
 }
 
+void ScrollRect::SetEnabled(bool on) {
+    enabled = on;
+    if (on) return;
+    dragging_ = false;
+    velocity = 0;
+    dragVelocity_ = 0;
+}
+
 void ScrollRect::OnBeginDrag(PointerEventData&) {
     if (!ActiveAndEnabled()) return;
     dragging_ = true;
     velocity = 0;
     dragVelocity_ = 0;
-    lastDragTime_ = GetRuntime().Time();
+    lastFramePosition_ = position;
     if (onBeginDrag) onBeginDrag();
 }
 
@@ -35,12 +44,15 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     // Content follows the finger: dragging right shows what lies to the left.
     const float moved = -e.delta.x * UnitsPerPixel();
     position += moved;
-    const double now = GetRuntime().Time();
-    const double dt = std::max(1e-3, now - lastDragTime_);
-    const float instant = static_cast<float>(moved / dt);
-    // Smoothed like a finger's release speed.
-    dragVelocity_ = dragVelocity_ == 0 ? instant : dragVelocity_ * 0.5f + instant * 0.5f;
-    lastDragTime_ = now;
+}
+
+void ScrollRect::Update() {
+    if (!dragging_) return;
+    const float dt = GetRuntime().GetClock().DeltaTime();
+    if (dt <= 0) return;
+    const float frameVelocity = (position - lastFramePosition_) / dt;
+    lastFramePosition_ = position;
+    dragVelocity_ += (frameVelocity - dragVelocity_) * std::min(1.0f, dt * kVelocityFollowRate);
 }
 
 void ScrollRect::OnEndDrag(PointerEventData&) {

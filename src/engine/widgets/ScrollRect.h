@@ -14,6 +14,8 @@ class ScrollRect : public Component, public IDragHandler, public IScrollHandler 
 public:
     static constexpr float kDecelerationRate = 0.135f;  // velocity kept after one second
     static constexpr float kStopVelocity = 1.0f;         // layout units per second
+    // How fast the release speed follows the finger's speed of each frame (per second).
+    static constexpr float kVelocityFollowRate = 10.0f;
 
     ScrollRect();
 
@@ -24,11 +26,17 @@ public:
     float position = 0;
     float velocity = 0;
     bool IsDragging() const { return dragging_; }
+    // Switches the scroll rectangle on or off. Switching it off also ends a drag in progress: the
+    // gesture that holds it may never deliver its end-drag (a cell can end a gesture for everyone).
+    void SetEnabled(bool on);
 
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
     void OnScroll(PointerEventData& e) override;
+    // While dragging, follows the finger's speed frame by frame, so that a finger that stops
+    // before lifting releases the content without a fling.
+    void Update() override;
 
     // Advances inertia by one frame; returns true when the position moved.
     bool StepInertia(float dt);
@@ -42,7 +50,7 @@ private:
     float UnitsPerPixel() const;
     bool dragging_ = false;
     float dragVelocity_ = 0;
-    double lastDragTime_ = 0;
+    float lastFramePosition_ = 0;
 };
 
 }  // namespace sc
