@@ -49,7 +49,7 @@ void AudioManager::Create() {
         // Decoding is the slow part of start-up: it runs on a few threads, and the clips are then
         // registered in the folder's order, so a duplicate name stops at the same place.
         std::vector<std::string> errors(files.size());
-        const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+        const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 3);
         std::vector<std::shared_ptr<AudioClip>> results(files.size());
         std::vector<std::thread> threads;
         std::atomic<size_t> next{0};

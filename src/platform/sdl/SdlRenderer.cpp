@@ -111,32 +111,37 @@ static SDL_Surface* DecodePng(const std::string& path, std::string& error) {
 }
 
 std::vector<std::shared_ptr<ITexture>> SdlRenderer::LoadTextures(const std::vector<std::string>& paths) {
-    // PNG decoding runs on a thread per file; textures are made here, on the renderer's thread.
-    std::vector<SDL_Surface*> surfaces(paths.size(), nullptr);
-    std::vector<std::string> errors(paths.size());
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        threads.emplace_back([&, i] { surfaces[i] = DecodePng(paths[i], errors[i]); });
-    }
-    for (auto& t : threads) t.join();
+    // PNG decoding runs a few files at a time on threads (a decoded page is large, so memory
+    // bounds the batch); textures are made here, on the renderer's thread.
+    constexpr size_t kBatch = 2;
     std::vector<std::shared_ptr<ITexture>> out;
-    std::string firstError;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (!surfaces[i]) {
-            if (firstError.empty()) firstError = errors[i];
-            continue;
+    for (size_t first = 0; first < paths.size(); first += kBatch) {
+        const size_t count = std::min(kBatch, paths.size() - first);
+        std::vector<SDL_Surface*> surfaces(count, nullptr);
+        std::vector<std::string> errors(count);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < count; ++i) {
+            threads.emplace_back([&, i] { surfaces[i] = DecodePng(paths[first + i], errors[i]); });
         }
-        if (firstError.empty()) {
-            SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surfaces[i]);
-            if (texture) {
-                out.push_back(Wrap(texture, surfaces[i]->w, surfaces[i]->h, PixelFormat::RGBA32));
-            } else {
-                firstError = paths[i] + ": " + SDL_GetError();
+        for (auto& t : threads) t.join();
+        std::string firstError;
+        for (size_t i = 0; i < count; ++i) {
+            if (!surfaces[i]) {
+                if (firstError.empty()) firstError = errors[i];
+                continue;
             }
+            if (firstError.empty()) {
+                SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surfaces[i]);
+                if (texture) {
+                    out.push_back(Wrap(texture, surfaces[i]->w, surfaces[i]->h, PixelFormat::RGBA32));
+                } else {
+                    firstError = paths[first + i] + ": " + SDL_GetError();
+                }
+            }
+            SDL_FreeSurface(surfaces[i]);
         }
-        SDL_FreeSurface(surfaces[i]);
+        if (!firstError.empty()) throw RenderError(firstError);
     }
-    if (!firstError.empty()) throw RenderError(firstError);
     return out;
 }
 
