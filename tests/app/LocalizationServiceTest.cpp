@@ -8,6 +8,8 @@
 
 #include "app/LocalizationService.h"
 
+#include "support/TempDir.h"
+
 namespace sc {
 namespace {
 
@@ -16,26 +18,7 @@ using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// A fresh folder under the system temp dir, removed again at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                (std::string("sc-loc-") + info->test_suite_name() + "-" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    void Write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-    std::string Path() const { return path_.string(); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
+using TempFolder = ::sc::test::TempDir;
 
 std::string LookUp(LocalizationService& service, const std::string& language,
                    const std::string& key) {

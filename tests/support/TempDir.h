@@ -2,6 +2,7 @@
 // A temporary folder removed with its content when the test ends.
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -23,6 +24,14 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // Writes `text` to `name` inside the folder (creating sub-folders) and returns its path.
+    std::string Write(const std::string& name, const std::string& text) const {
+        const auto file = path_ / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        return file.string();
+    }
 
 private:
     std::filesystem::path path_;

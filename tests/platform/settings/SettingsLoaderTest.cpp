@@ -9,6 +9,8 @@
 
 #include "platform/settings/SettingsLoader.h"
 
+#include "support/TempDir.h"
+
 namespace sc {
 namespace {
 
@@ -16,26 +18,7 @@ namespace fs = std::filesystem;
 using ::testing::AllOf;
 using ::testing::HasSubstr;
 
-// A fresh folder under the system temp dir, removed again at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                (std::string("sc-settings-") + info->test_suite_name() + "-" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    std::string Write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-        return File(name);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
+using TempFolder = ::sc::test::TempDir;
 
 TEST(SettingsLoader, DefaultsWithoutArguments) {
     const Settings settings = SettingsLoader::Parse({});

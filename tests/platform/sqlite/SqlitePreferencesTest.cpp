@@ -15,30 +15,15 @@
 #include "engine/log/Log.h"
 #include "platform/sqlite/SqlitePreferences.h"
 
+#include "support/TempDir.h"
+
 namespace sc {
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-// A fresh folder under the system temp dir, removed again at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("sc-prefs-") + info->test_suite_name() + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';  // parameterised tests are named "Cases/Suite.Test/Param"
-        path_ = fs::temp_directory_path() / name;
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
+using TempFolder = ::sc::test::TempDir;
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
