@@ -322,10 +322,13 @@ TEST(DeckCommandsDownload, AMissingClipIsDownloadedAndThenPlaysWithoutAnotherTap
         ASSERT_TRUE(fresh.Holds("file.pack1_video_01.mp4 == false"));
         fresh.Run("tap SoundCardDeck." + std::string(c.button) + R"(
             expect AdjustVideo.startSteps == 0
-            expect AdjustVideo.progressText.text == "Prepare to download ..."
             expect SoundCardDeck.buttonPlay.interactable == false
             expect SoundCardDeck.buttonSing.interactable == false
         )");
+        // The transfer runs in real time: by now the label shows the request or already its progress.
+        const FieldValue label = fresh.Read("AdjustVideo.progressText.text");
+        const std::string text = std::get<std::string>(label);
+        EXPECT_TRUE(text == "Prepare to download ..." || text.find("MB (") != std::string::npos) << text;
         SoundCardDeck& deck = Find<SoundCardDeck>(fresh);
         ASSERT_TRUE(WaitForTransfer(*deck.adjustVideo)) << deck.adjustVideo->ErrMsg();
         fresh.Run(R"(
