@@ -1,12 +1,15 @@
 #include "app/AppContext.h"
+#include "app/ButtonToyLink.h"
+#include "app/LocalizedDropdown.h"
 #include "app/SceneBuilders.h"
 #include "app/Settings.h"
+#include "app/SettingsManager.h"
 #include "app/SoundCardApplicationManager.h"
 #include "app/UiBuilder.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
+#include "engine/widgets/Dropdown.h"
 #include "engine/widgets/UIElement.h"
-#include "platform/Device.h"
 #include "ui/Popup.h"
 #include "video/DownloadPopup.h"
 
@@ -34,19 +37,45 @@ Node& CaptionButton(UiBuilder& ui, Node& parent, const std::string& name, const 
 Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager) {
     UIElementManager& elements = ctx.runtime.UI();
 
-    // The settings page and the premium offer.
+    // The settings page: the language chooser, the premium offer and the link buttons.
     Node& settings = DialogLayer(ui, canvas, "SettingsPopup", 35);
     ui.Stretch(settings, "dim").AddImage().color = {0, 0, 0, 0.45f};
-    ui.Image(settings, "panel", "popup_panel", {1000, 760}, {0, 0, 0});
-    ui.KeyLabel(settings, "Title", "Settings.Title", 70, {900, 110}, {0, 290, 0}, kInk);
-    CaptionButton(ui, settings, "buttonPremium", "button_premium", "Premium.Download", {560, 130}, {0, 130, 0},
+    ui.Image(settings, "panel", "popup_panel", {1000, 960}, {0, 0, 0});
+    ui.KeyLabel(settings, "Title", "Settings.Title", 70, {900, 110}, {0, 385, 0}, kInk);
+    ui.KeyLabel(settings, "LanguageLabel", "Settings.Language", 48, {300, 100}, {-250, 265, 0}, kInk);
+    // The chooser's list opens on its own canvas, above the buttons below it.
+    Node& languageNode = settings.CreateChild("dropdownLanguage");
+    languageNode.SetSize(440, 100);
+    languageNode.SetLocalPosition({130, 265, 0});
+    DropdownStyle languageStyle;
+    languageStyle.captionSprite = ui.Ui("button_ok");
+    languageStyle.optionSprite = ui.Ui("white");
+    languageStyle.textColor = kInk;
+    languageStyle.optionColor = {1.0f, 0.97f, 0.90f, 1};
+    languageStyle.fontSize = 42;
+    languageStyle.optionHeight = 96;
+    auto& languageList = languageNode.AddComponent<Dropdown>(languageStyle);
+    auto& chooser = settings.AddComponent<LocalizedDropdown>(ctx);
+    chooser.dropdown = &languageList;
+    languageList.captionText->text->color = Color::White();
+    languageList.onChanged = [&chooser](int index) { chooser.OnChanged(index); };
+    auto& settingsManager = settings.AddComponent<SettingsManager>(ctx);
+    CaptionButton(ui, settings, "buttonPremium", "button_premium", "Premium.Download", {560, 120}, {0, 130, 0},
                   [&elements] { elements.Show("PremiumPopup"); });
-    CaptionButton(ui, settings, "buttonPrivacy", "button_ok", "Settings.Privacy", {560, 110}, {0, -10, 0},
-                  [&ctx] { ctx.device.OpenURL(ctx.settings.privacyLink); });
-    CaptionButton(ui, settings, "buttonDeveloper", "button_ok", "Settings.Developer", {560, 110}, {0, -140, 0},
-                  [&ctx] { ctx.device.OpenURL(ctx.settings.developerLink); });
-    ui.Button(settings, "buttonClose", "button_close", {110, 110}, {440, 330, 0},
-              [&elements] { elements.Hide("SettingsPopup"); });
+    CaptionButton(ui, settings, "buttonPrivacy", "button_ok", "Settings.Privacy", {560, 110}, {0, 0, 0},
+                  [&settingsManager] { settingsManager.OnClickPrivacy(); });
+    CaptionButton(ui, settings, "buttonDeveloper", "button_ok", "Settings.Developer", {560, 110}, {0, -125, 0},
+                  [&settingsManager] { settingsManager.OnClickDeveloper(); });
+    Node& toyShop = ui.Button(settings, "buttonToyShop", "toy_other", {360, 130}, {0, -275, 0},
+                              [&settingsManager] { settingsManager.OnClickBuyToy(); });
+    auto& toyLink = toyShop.AddComponent<ButtonToyLink>(ctx.localization);
+    toyLink.buttonKO = ui.Ui("toy_ko");
+    toyLink.buttonNonKO = ui.Ui("toy_other");
+    toyLink.backgroundImage = &toyShop;
+    ui.Button(settings, "buttonClose", "button_close", {110, 110}, {440, 430, 0}, [&elements, &languageList] {
+        languageList.Hide();
+        elements.Hide("SettingsPopup");
+    });
 
     Node& premium = DialogLayer(ui, canvas, "PremiumPopup", 36);
     ui.Stretch(premium, "dim").AddImage().color = {0, 0, 0, 0.45f};

@@ -31,6 +31,7 @@ std::string_view Trim(std::string_view s) {
 
 // Turns the markers back into the characters they stand for.
 std::string RestoreMarkers(std::string_view s) {
+    if (s.find('[') == std::string_view::npos) return std::string(s);
     std::string out;
     out.reserve(s.size());
     size_t i = 0;
@@ -62,10 +63,21 @@ bool IsTextFile(const std::filesystem::path& path) {
 std::string ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw LocalizationError(path.string() + ": cannot open the localization file");
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    // One buffer of the file's size, read in one go.
+    std::string text;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) text.resize(static_cast<size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) throw LocalizationError(path.string() + ": cannot read the localization file");
-    return std::move(buffer).str();
+    text.resize(static_cast<size_t>(in.gcount()));
+    // A file that grew since its size was taken is read to its end.
+    if (in && in.peek() != std::char_traits<char>::eof()) {
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        text += std::move(rest).str();
+    }
+    return text;
 }
 
 }  // namespace
@@ -110,14 +122,21 @@ void LocalizationService::ParseText(std::string_view text, std::string_view sour
     int line = 1;
     int rowLine = 1;
     bool inQuote = false;
-    std::vector<std::string> cells;
-    std::string cell;
+    // The cells of the row being read. Their buffers are kept from row to row (rows mostly have
+    // the same number of cells), so reading a cell allocates nothing once the first rows are read.
+    std::vector<std::string> cells(1);
+    size_t cellCount = 1;
+    std::string* cell = &cells[0];
     size_t i = 0;
     const size_t n = text.size();
 
+    auto nextCell = [&] {
+        if (cellCount == cells.size()) cells.emplace_back();
+        cell = &cells[cellCount++];
+        cell->clear();
+    };
     auto endRow = [&] {
-        cells.push_back(std::move(cell));
-        cell.clear();
+        cells.resize(cellCount);
         const bool blank = cells.size() == 1 && Trim(cells[0]).empty();
         if (!blank) {
             ++rowNumber;
@@ -137,7 +156,8 @@ void LocalizationService::ParseText(std::string_view text, std::string_view sour
                 AddRow(cells, columns, sourceName, rowNumber, rowLine);
             }
         }
-        cells.clear();
+        cellCount = 0;
+        nextCell();
         rowLine = line;
     };
 
@@ -146,7 +166,7 @@ void LocalizationService::ParseText(std::string_view text, std::string_view sour
         if (c == '[' && text.compare(i, kNewlineInFile.size(), kNewlineInFile) == 0) {
             i += kNewlineInFile.size();
             if (inQuote) {
-                cell += kNewlineMarker;
+                *cell += kNewlineMarker;
             } else {
                 endRow();
             }
@@ -157,7 +177,7 @@ void LocalizationService::ParseText(std::string_view text, std::string_view sour
                 if (inQuote) {
                     inQuote = false;
                 } else if (i + 1 < n && text[i + 1] == '"') {
-                    cell += '"';
+                    *cell += '"';
                 } else {
                     inQuote = true;
                 }
@@ -165,24 +185,23 @@ void LocalizationService::ParseText(std::string_view text, std::string_view sour
             case '\n':
                 ++line;
                 if (inQuote) {
-                    cell += kNewlineMarker;
+                    *cell += kNewlineMarker;
                 } else {
                     endRow();
                 }
                 break;
             case ',':
                 if (inQuote) {
-                    cell += kCommaMarker;
+                    *cell += kCommaMarker;
                 } else {
-                    cells.push_back(std::move(cell));
-                    cell.clear();
+                    nextCell();
                 }
                 break;
             default: {
                 // Copy the run of ordinary characters up to the next one that means something.
                 size_t runEnd = i + 1;
                 while (runEnd < n && !IsSpecial(text[runEnd])) ++runEnd;
-                cell.append(text, i, runEnd - i);
+                cell->append(text, i, runEnd - i);
                 i = runEnd;
                 continue;
             }

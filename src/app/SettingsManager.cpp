@@ -1,0 +1,25 @@
+#include "app/SettingsManager.h"
+
+#include "app/AppContext.h"
+#include "app/Settings.h"
+#include "platform/Device.h"
+
+namespace sc {
+
+SettingsManager::SettingsManager(AppContext& context) : context_(context) {}
+
+void SettingsManager::OnClickPrivacy() {
+    context_.device.OpenURL(context_.settings.privacyLink);
+}
+
+void SettingsManager::OnClickBuyToy() {
+    const bool koreanDevice = context_.device.SystemLanguage() == "Korean";
+    context_.device.OpenURL(koreanDevice ? context_.settings.toyShopLinkKorean
+                                         : context_.settings.toyShopLinkOther);
+}
+
+void SettingsManager::OnClickDeveloper() {
+    context_.device.OpenURL(context_.settings.developerLink);
+}
+
+}  // namespace sc
