@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
         }
         return app.RunInteractive();
     } catch (const std::exception& e) {
-        log::Error("{}", e.what());
         std::cerr << "soundcards: " << e.what() << "\n";
         return 1;
     }

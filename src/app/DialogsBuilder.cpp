@@ -60,7 +60,7 @@ Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas, SoundCardAppli
     languageList.captionText->text->color = Color::White();
     languageList.onChanged = [&chooser](int index) { chooser.OnChanged(index); };
     auto& settingsManager = settings.AddComponent<SettingsManager>(ctx);
-    CaptionButton(ui, settings, "buttonPremium", "button_premium", "Premium.Download", {560, 120}, {0, 130, 0},
+    CaptionButton(ui, settings, "buttonPremium", "button_yes", "Premium.Download", {560, 120}, {0, 130, 0},
                   [&elements] { elements.Show("PremiumPopup"); });
     CaptionButton(ui, settings, "buttonPrivacy", "button_ok", "Settings.Privacy", {560, 110}, {0, 0, 0},
                   [&settingsManager] { settingsManager.OnClickPrivacy(); });

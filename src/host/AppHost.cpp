@@ -143,7 +143,13 @@ void AppHost::Screenshot(const std::string& path) {
 
 ScriptHost AppHost::MakeScriptHost() {
     ScriptHost scriptHost;
-    scriptHost.runFrame = [this] { Frame(); };
+    // Headless frames take the virtual clock's step; in a window a script runs in real time.
+    scriptHost.runFrame = [this, last = std::chrono::steady_clock::now()]() mutable {
+        const auto now = std::chrono::steady_clock::now();
+        const double delta = std::chrono::duration<double>(now - last).count();
+        last = now;
+        Frame(settings_.headless ? 0 : delta);
+    };
     scriptHost.screenshot = [this](const std::string& file) { Screenshot(file); };
     scriptHost.sources.preference = [this](const std::string& key) -> FieldValue {
         if (!prefs_->HasKey(key)) return FieldValue{0.0};
