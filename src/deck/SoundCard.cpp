@@ -164,11 +164,7 @@ void SoundCard::UnDock() {
     deck->adjustVideo->Stop();
     tw.Complete(deck->wordText->text.get());
     tw.Color(*deck->wordText->text, Color::Clear(), 0.5f);
-    if (deck->starContainerNode) {
-        std::vector<Star*> stars;
-        deck->starContainerNode->GetComponentsInChildren(stars);
-        for (Star* s : stars) s->NormalStar();
-    }
+    deck->NormalStars();
     isDock = false;
     deck->canDrag = true;
     if (deck->micInput) deck->micInput->Stop(0);
@@ -178,12 +174,7 @@ void SoundCard::UnDock() {
     deck->buttonPlay->SetActive(true);
     tw.Kill(deck->visualizer->canvasGroup.get());
     tw.Fade(*deck->visualizer->canvasGroup, 0, 0.5f);
-    if (IAudioSource* bgm = deck->Bgm) {
-        bgm->UnPause();
-        if (!bgm->IsPlaying()) bgm->Play();
-        tw.Kill(bgm);
-        tw.Volume(*bgm, 1, 1);
-    }
+    deck->FadeMusicIn();
     deck->buttonSlideLeft->button->interactable = true;
     deck->buttonSlideRight->button->interactable = true;
     if (deck->starContainer) deck->starContainer->StopSingMode();

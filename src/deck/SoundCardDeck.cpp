@@ -220,14 +220,17 @@ void SoundCardDeck::GoToReady() {
     tw.Fade(*visualizer->canvasGroup, 0, 0.5f);
 }
 
-void SoundCardDeck::Home() {
+void SoundCardDeck::FadeMusicIn() {
+    if (!Bgm) return;
     TweenManager& tw = GetRuntime().Tweens();
-    if (Bgm) {
-        Bgm->UnPause();
-        if (!Bgm->IsPlaying()) Bgm->Play();
-        tw.Kill(Bgm);
-        tw.Volume(*Bgm, 1, 1);
-    }
+    Bgm->UnPause();
+    if (!Bgm->IsPlaying()) Bgm->Play();
+    tw.Kill(Bgm);
+    tw.Volume(*Bgm, 1, 1);
+}
+
+void SoundCardDeck::Home() {
+    FadeMusicIn();
     buttonHome->SetActive(false);
     ShowTopPanelNow(false);
     GetRuntime().Routines().Start(ShowTopPanel(), this);

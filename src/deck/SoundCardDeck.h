@@ -102,9 +102,14 @@ public:
     int CurrentPackIndex() const;
     AppContext& Context() const { return context_; }
 
+    // Returns every star under the star layer to its normal twinkle.
+    void NormalStars();
+    // Starts the background music and fades it to full volume over 1 s, dropping a fade-out and
+    // the pause at its end.
+    void FadeMusicIn();
+
 private:
     void BuildList();
-    void NormalStars();
     void ShowTopPanelNow(bool show);
     void SetTopPanelOrder(int order);
     int listGeneration_ = 0;
