@@ -6,7 +6,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "engine/math/Types.h"
 
@@ -45,13 +44,6 @@ public:
 
     // Loads a PNG file. Throws RenderError naming the file when it cannot be read.
     virtual std::shared_ptr<ITexture> LoadTexture(const std::string& path) = 0;
-    // Loads several PNG files; an adapter may decode them in parallel. Throws RenderError naming
-    // the first file that cannot be read.
-    virtual std::vector<std::shared_ptr<ITexture>> LoadTextures(const std::vector<std::string>& paths) {
-        std::vector<std::shared_ptr<ITexture>> out;
-        for (const auto& p : paths) out.push_back(LoadTexture(p));
-        return out;
-    }
     virtual std::shared_ptr<ITexture> CreateStreamingTexture(int width, int height,
                                                              PixelFormat format) = 0;
     // Rasterises UTF-8 text (Hangul included) into a texture, white on transparent, wrapped at

@@ -1,10 +1,13 @@
 #include "engine/scene/SpriteAtlas.h"
 
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/log/Log.h"
 #include "platform/Renderer.h"
 
 namespace sc {
@@ -17,6 +20,19 @@ struct Entry {
     size_t page;
     RectF rect;
 };
+
+// Width and height from a PNG file's header (its IHDR chunk), without decoding it.
+std::optional<std::pair<int, int>> PngSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char h[24] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return std::nullopt;
+    const auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+    const int w = be(16), ht = be(20);
+    if (w <= 0 || ht <= 0) return std::nullopt;
+    return std::make_pair(w, ht);
+}
 
 std::string RectText(const RectF& r) {
     std::ostringstream s;
@@ -84,44 +100,60 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
         entries.push_back(std::move(e));
     }
 
+    // Pages are decoded when a sprite on them is first asked for: a screen that shows a few packs
+    // never holds every page. Their sizes come from the PNG headers, so every rectangle is still
+    // checked here, and a missing or broken page is reported now.
     SpriteAtlas atlas;
+    atlas.renderer_ = &renderer;
     const std::filesystem::path folder = std::filesystem::path(manifest).parent_path();
-    std::vector<std::string> pagePaths;
-    for (const auto& file : pageFiles) pagePaths.push_back((folder / file).string());
-    try {
-        atlas.pages_ = renderer.LoadTextures(pagePaths);
-    } catch (const RenderError& e) {
-        // The error names the file it failed on first.
-        const std::string what = e.what();
-        std::string page = pageFiles.front();
-        for (size_t i = 0; i < pagePaths.size(); ++i) {
-            if (what.rfind(pagePaths[i], 0) == 0) page = pageFiles[i];
-        }
-        throw fail("page \"" + page + "\" could not be loaded: " + what);
+    std::vector<std::pair<int, int>> sizes;
+    for (const auto& file : pageFiles) {
+        const std::string path = (folder / file).string();
+        const auto size = PngSize(path);
+        if (!size) throw fail("page \"" + file + "\" could not be loaded: " + path + ": not a readable PNG file");
+        sizes.push_back(*size);
+        atlas.pages_.push_back({path, nullptr, false});
     }
-
     for (auto& e : entries) {
-        const auto& texture = atlas.pages_[e.page];
-        const float pw = static_cast<float>(texture->Width()),
-                    ph = static_cast<float>(texture->Height());
+        const auto [pw, ph] = sizes[e.page];
         if (e.rect.x < 0 || e.rect.y < 0 || e.rect.x + e.rect.w > pw || e.rect.y + e.rect.h > ph) {
-            throw fail("sprite \"" + e.name + "\" rectangle " + RectText(e.rect) +
-                       " lies outside page \"" + pageFiles[e.page] + "\" (" +
-                       std::to_string(texture->Width()) + "x" + std::to_string(texture->Height()) +
-                       ")");
+            throw fail("sprite \"" + e.name + "\" rectangle " + RectText(e.rect) + " lies outside page \"" +
+                       pageFiles[e.page] + "\" (" + std::to_string(pw) + "x" + std::to_string(ph) + ")");
         }
         auto sprite = std::make_shared<Sprite>();
         sprite->name = e.name;
-        sprite->texture = texture;
         sprite->rect = e.rect;
-        atlas.sprites_.emplace(e.name, std::move(sprite));
+        atlas.sprites_.emplace(e.name, PageSprite{sprite, e.page});
     }
     return atlas;
 }
 
+void SpriteAtlas::LoadPage(size_t page) const {
+    Page& p = pages_[page];
+    if (p.tried) return;
+    p.tried = true;
+    try {
+        p.texture = renderer_->LoadTexture(p.path);
+    } catch (const RenderError& e) {
+        log::Error("Atlas page not loaded: {}", e.what());
+        return;
+    }
+    for (auto& [name, entry] : sprites_) {
+        if (entry.page == page) entry.sprite->texture = p.texture;
+    }
+}
+
 std::shared_ptr<const Sprite> SpriteAtlas::GetSprite(std::string_view name) const {
     const auto it = sprites_.find(name);
-    return it == sprites_.end() ? nullptr : it->second;
+    if (it == sprites_.end()) return nullptr;
+    LoadPage(it->second.page);
+    return it->second.sprite;
+}
+
+size_t SpriteAtlas::LoadedPageCount() const {
+    size_t n = 0;
+    for (const auto& p : pages_) n += p.texture ? 1 : 0;
+    return n;
 }
 
 }  // namespace sc

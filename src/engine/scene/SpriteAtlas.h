@@ -4,7 +4,8 @@
 //    "sprites": {"NAME": {"page": 0, "x": 0, "y": 0, "w": 64, "h": 64}, ...}}
 // Rectangles are in page pixels from the page's top-left; page files are relative to the
 // manifest's folder. Loading checks every rectangle against its page, so a loaded atlas never
-// hands out a sprite that reads outside its texture.
+// hands out a sprite that reads outside its texture. A page is decoded when a sprite on it is
+// first asked for; the renderer must outlive the atlas.
 
 #include <cstddef>
 #include <map>
@@ -32,10 +33,23 @@ public:
     bool Has(std::string_view name) const { return sprites_.find(name) != sprites_.end(); }
     size_t Count() const { return sprites_.size(); }
     size_t PageCount() const { return pages_.size(); }
+    size_t LoadedPageCount() const;
 
 private:
-    std::vector<std::shared_ptr<ITexture>> pages_;
-    std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> sprites_;
+    struct Page {
+        std::string path;
+        std::shared_ptr<ITexture> texture;
+        bool tried = false;
+    };
+    struct PageSprite {
+        std::shared_ptr<Sprite> sprite;  // its texture is set when its page is loaded
+        size_t page = 0;
+    };
+    void LoadPage(size_t page) const;
+
+    IRenderer* renderer_ = nullptr;
+    mutable std::vector<Page> pages_;
+    std::map<std::string, PageSprite, std::less<>> sprites_;
 };
 
 }  // namespace sc

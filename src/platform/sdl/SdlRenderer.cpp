@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
-#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,7 +89,7 @@ std::shared_ptr<ITexture> SdlRenderer::Wrap(SDL_Texture* texture, int w, int h,
     return std::make_shared<SdlTexture>(texture, w, h, format, alive_);
 }
 
-// Decodes a PNG into an ARGB8888 surface; safe on any thread. Sets `error` on failure.
+// Decodes a PNG into an ARGB8888 surface. Sets `error` on failure.
 static SDL_Surface* DecodePng(const std::string& path, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
@@ -108,41 +107,6 @@ static SDL_Surface* DecodePng(const std::string& path, std::string& error) {
     SDL_FreeSurface(loaded);
     if (!surface) error = path + ": " + SDL_GetError();
     return surface;
-}
-
-std::vector<std::shared_ptr<ITexture>> SdlRenderer::LoadTextures(const std::vector<std::string>& paths) {
-    // PNG decoding runs a few files at a time on threads (a decoded page is large, so memory
-    // bounds the batch); textures are made here, on the renderer's thread.
-    constexpr size_t kBatch = 2;
-    std::vector<std::shared_ptr<ITexture>> out;
-    for (size_t first = 0; first < paths.size(); first += kBatch) {
-        const size_t count = std::min(kBatch, paths.size() - first);
-        std::vector<SDL_Surface*> surfaces(count, nullptr);
-        std::vector<std::string> errors(count);
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < count; ++i) {
-            threads.emplace_back([&, i] { surfaces[i] = DecodePng(paths[first + i], errors[i]); });
-        }
-        for (auto& t : threads) t.join();
-        std::string firstError;
-        for (size_t i = 0; i < count; ++i) {
-            if (!surfaces[i]) {
-                if (firstError.empty()) firstError = errors[i];
-                continue;
-            }
-            if (firstError.empty()) {
-                SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surfaces[i]);
-                if (texture) {
-                    out.push_back(Wrap(texture, surfaces[i]->w, surfaces[i]->h, PixelFormat::RGBA32));
-                } else {
-                    firstError = paths[first + i] + ": " + SDL_GetError();
-                }
-            }
-            SDL_FreeSurface(surfaces[i]);
-        }
-        if (!firstError.empty()) throw RenderError(firstError);
-    }
-    return out;
 }
 
 std::shared_ptr<ITexture> SdlRenderer::LoadTexture(const std::string& path) {

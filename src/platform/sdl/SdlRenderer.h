@@ -32,7 +32,6 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     std::shared_ptr<ITexture> LoadTexture(const std::string& path) override;
-    std::vector<std::shared_ptr<ITexture>> LoadTextures(const std::vector<std::string>& paths) override;
     std::shared_ptr<ITexture> CreateStreamingTexture(int width, int height,
                                                      PixelFormat format) override;
     std::shared_ptr<ITexture> RenderText(const std::string& utf8, const TextStyle& style,

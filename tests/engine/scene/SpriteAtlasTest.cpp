@@ -43,8 +43,11 @@ TEST_F(SpriteAtlasTest, LoadsSpritesFromPagesBesideTheManifest) {
     EXPECT_TRUE(atlas.Has("Pack_01"));
     EXPECT_FALSE(atlas.Has("Pack_02"));
     EXPECT_EQ(atlas.GetSprite("Pack_02"), nullptr);
+    // Pages are decoded when a sprite on them is first asked for.
+    EXPECT_EQ(atlas.LoadedPageCount(), 0u);
 
     const auto pack = atlas.GetSprite("Pack_01");
+    EXPECT_EQ(atlas.LoadedPageCount(), 1u);
     ASSERT_NE(pack, nullptr);
     EXPECT_EQ(pack->name, "Pack_01");
     EXPECT_EQ(pack->rect, (RectF{16, 0, 16, 16}));
@@ -54,6 +57,7 @@ TEST_F(SpriteAtlasTest, LoadsSpritesFromPagesBesideTheManifest) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->texture->Width(), 8);
     EXPECT_NE(card->texture, pack->texture);
+    EXPECT_EQ(atlas.LoadedPageCount(), 2u);
 }
 
 TEST_F(SpriteAtlasTest, BadManifestsNameTheFileAndTheProblem) {
