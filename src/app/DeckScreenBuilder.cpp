@@ -47,11 +47,6 @@ public:
     void Create() override { GetRuntime().RegisterPathRoot("Deck", this); }
 };
 
-Node& ButtonWithKey(UiBuilder& ui, Node& parent, const std::string& name, const char* sprite, Vec2 size, Vec3 pos,
-                    std::function<void()> onClick) {
-    return ui.Button(parent, name, sprite, size, pos, std::move(onClick));
-}
-
 CarouselCell& MakeCardCell(const UiBuilder& ui, Node& content) {
     Node& cell = content.CreateChild("SoundCard");
     cell.SetSize(SoundCardDeck::kCellSize, kCardSize.y);
@@ -118,13 +113,13 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
                                       {-840, kScrollerY + SoundCard::kRowY, 0}, [&deck] { deck.SlideLeft(); });
     deck.buttonSlideRight = &ui.Button(deckRoot, "buttonSlideRight", "arrow_right", {140, 140},
                                        {840, kScrollerY + SoundCard::kRowY, 0}, [&deck] { deck.SlideRight(); });
-    deck.buttonFlip = &ButtonWithKey(ui, deckRoot, "buttonFlip", "button_flip", {170, 170}, {-600, kButtonsY, 0},
+    deck.buttonFlip = &ui.Button(deckRoot, "buttonFlip", "button_flip", {170, 170}, {-600, kButtonsY, 0},
                                      [&deck] { deck.OnClickFlip(); });
-    deck.buttonPlay = &ButtonWithKey(ui, deckRoot, "buttonPlay", "button_play", {190, 190}, {430, kButtonsY, 0},
+    deck.buttonPlay = &ui.Button(deckRoot, "buttonPlay", "button_play", {190, 190}, {430, kButtonsY, 0},
                                      [&deck] { deck.OnClickPlay(); });
-    deck.buttonPause = &ButtonWithKey(ui, deckRoot, "buttonPause", "button_pause", {190, 190}, {430, kButtonsY, 0},
+    deck.buttonPause = &ui.Button(deckRoot, "buttonPause", "button_pause", {190, 190}, {430, kButtonsY, 0},
                                       [&deck] { deck.OnClickPause(); });
-    deck.buttonSing = &ButtonWithKey(ui, deckRoot, "buttonSing", "button_sing", {170, 170}, {640, kButtonsY, 0},
+    deck.buttonSing = &ui.Button(deckRoot, "buttonSing", "button_sing", {170, 170}, {640, kButtonsY, 0},
                                      [&deck] { deck.OnClickSing(); });
     // Play and sing wait for a docked card.
     deck.buttonPlay->button->interactable = false;

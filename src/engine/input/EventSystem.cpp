@@ -9,7 +9,8 @@
 namespace sc {
 namespace {
 
-bool Draws(const Node& n) { return n.image || n.rawImage || n.text; }
+// Slider nodes are visited too, so the draw pass can place their fill.
+bool Draws(const Node& n) { return n.image || n.rawImage || n.text || n.slider; }
 
 bool IsRaycastTarget(const Node& n) {
     return (n.image && n.image->raycastTarget) || (n.rawImage && n.rawImage->raycastTarget) ||

@@ -47,7 +47,7 @@ public:
     virtual void OnScroll(PointerEventData& e) = 0;
 };
 
-// Draw order of every visible node that draws something: canvases by sorting order (ties in tree
+// Draw order of every active node that draws something (or is a slider): canvases by sorting order (ties in tree
 // order), then tree order inside each canvas.
 std::vector<Node*> CollectDrawOrder(const Runtime& runtime);
 

@@ -69,7 +69,6 @@ void SceneRenderer::Draw(const std::string* screenshotPath) {
 void SceneRenderer::DrawNode(const Node& n) {
     const float alpha = n.GroupAlpha();
     if (alpha <= 0.001f) return;
-    for (const auto& child : n.Children()) UpdateSliderFill(*child);
     UpdateSliderFill(n);
     Vec2 corners[4];
     n.WorldCorners(corners);
