@@ -52,6 +52,13 @@ void CurlTransferPool::Start() {
         workers.push_back(std::move(worker));
     }
     std::lock_guard lock(mutex);
+    // Every worker is idle from the start, in a fixed order, rather than from whenever its
+    // thread first runs: otherwise a late-starting worker could take the download after the
+    // first one and open a second connection while the first worker's is still warm.
+    for (auto& worker : workers) {
+        idle.push_back(worker.get());
+        worker->listed = true;
+    }
     for (auto& worker : workers) {
         Worker* w = worker.get();
         w->thread = std::thread([self = shared_from_this(), w] { self->WorkerLoop(*w); });

@@ -103,6 +103,8 @@ struct DamageCase {
     std::function<void(const std::string& path)> damage;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
 class DamagedStore : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedStore, IsSetAsideWithOneWarningAndAFreshStoreStarts) {
