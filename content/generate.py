@@ -190,7 +190,8 @@ def _Verify(out, packs):
                 if not path.is_file() or path.stat().st_size == 0:
                     missing.append(str(path.relative_to(out)))
     for rel in ("Splash/splash.mp4", "Sounds/bgm.wav", "Sounds/dock.wav", "Sounds/undock.wav",
-                "Sounds/flip.wav", "Sounds/sound_win2.wav", "Images/UI.json", "Catalogue.json"):
+                "Sounds/flip.wav", "Sounds/sound_win2.wav", "Images/UI.json", "Catalogue.json",
+                "RemoteConfig.json"):
         if not (out / rel).is_file():
             missing.append(rel)
     if missing:
@@ -218,6 +219,13 @@ def Generate(outDir, jobs, log, source=HERE):
     if not csvs:
         raise ContentError(f"{source / 'localization'}: no localization files (*.csv)")
     texts.CheckLocalization(csvs)
+    remoteConfig = source / "remote_config.json"
+    try:
+        published = json.loads(remoteConfig.read_text(encoding="utf-8"))
+    except (OSError, ValueError) as e:
+        raise ContentError(f"{remoteConfig}: {e}") from e
+    if not isinstance(published, dict) or not isinstance(published.get("version"), str):
+        raise ContentError(f"{remoteConfig}: expected an object with a \"version\" string")
     tools = _Tools()
 
     outDir = outDir.resolve()
@@ -269,6 +277,8 @@ def Generate(outDir, jobs, log, source=HERE):
         (tmp / "Catalogue.json").write_text(_JsonLines(texts.Catalogue(packs)), encoding="utf-8")
         for csv in csvs:
             shutil.copyfile(csv, tmp / "Localization" / csv.name)
+        # The published values of the demo configuration service: the app's own version.
+        shutil.copyfile(remoteConfig, tmp / "RemoteConfig.json")
         shutil.rmtree(work)
         _Verify(tmp, packs)
 

@@ -225,6 +225,7 @@ class GenerateTest(TempDirTest):
         src = self.dir / "src"
         self.Write("src/packs.json", json.dumps(packs))
         shutil.copytree(CONTENT / "localization", src / "localization")
+        shutil.copyfile(CONTENT / "remote_config.json", src / "remote_config.json")
         return src
 
     def _Run(self, out, env=None):

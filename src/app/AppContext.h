@@ -17,6 +17,7 @@ class IDevice;
 class IArchive;
 class IMicrophone;
 class IStorage;
+class IRemoteConfig;
 class LocalizationService;
 class SpriteAtlas;
 struct Settings;
@@ -37,6 +38,8 @@ struct AppContext {
     std::shared_ptr<const SpriteAtlas> uiAtlas = nullptr;
     // The storage client for a bucket address.
     std::function<std::shared_ptr<IStorage>(const std::string& bucket)> storageFor = nullptr;
+    // A new remote configuration client for the configured service address.
+    std::function<std::unique_ptr<IRemoteConfig>()> remoteConfigClient = nullptr;
 
     // A path inside the content folder ("Images/Cards", "Sounds", ...).
     std::string ContentPath(const std::string& relative) const;

@@ -7,6 +7,7 @@
 #include "app/AudioManager.h"
 #include "app/Localization.h"
 #include "app/LocalizedText.h"
+#include "app/RemoteConfigManager.h"
 #include "app/SceneBuilders.h"
 #include "app/Settings.h"
 #include "deck/SoundCardDeck.h"
@@ -149,6 +150,9 @@ void BuildMain(AppContext& ctx, Runtime& rt) {
     Popup& popup = BuildDialogs(ctx, ui, canvas, *manager);
     deck.popup = &popup;
     deck.adjustVideo->popup = &popup;
+    // Under the dialog's node, so that it is gone, with its reports, before the dialog is.
+    auto& remoteConfig = popup.GetNode().CreateChild("RemoteConfigManager").AddComponent<RemoteConfigManager>(ctx);
+    remoteConfig.popup = &popup;
     selector.buttonStart->button->onClick = [&deck] { deck.OpenDeck(); };
     Node* lobby = canvas.Find("LobbyMode");
     ui.Button(*lobby, "buttonSettings", "button_settings", {150, 150}, {840, 440, 0},

@@ -16,8 +16,10 @@ struct Settings {
     std::string dataDir;
     // Cloud bucket address (file:// or http(s)://); the loader never leaves it empty.
     std::string bucket;
-    // Remote configuration document address; "" runs on the local defaults only.
+    // Remote configuration document address; the loader never leaves it empty.
     std::string remoteConfig;
+    // The version the app reports as its own; "" for the build's.
+    std::string appVersion;
     // User-interface language "en", "ko" or "id"; "" follows the device language.
     std::string lang;
 

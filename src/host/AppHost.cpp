@@ -17,6 +17,7 @@
 #include "platform/curl/CurlStorage.h"
 #include "platform/ffmpeg/FfmpegVideoSystem.h"
 #include "platform/sdl/SdlDevice.h"
+#include "platform/curl/CurlRemoteConfig.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sqlite/SqlitePreferences.h"
 #include "platform/zip/ZipArchive.h"
@@ -34,7 +35,7 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
         deviceOptions.safeAreaOverride = RectF{float(s.x), float(s.y), float(s.w), float(s.h)};
     }
     deviceOptions.dataDirOverride = settings_.dataDir;
-    deviceOptions.applicationVersion = SC_APP_VERSION;
+    deviceOptions.applicationVersion = settings_.appVersion.empty() ? SC_APP_VERSION : settings_.appVersion;
     deviceOptions.headless = settings_.headless;
     device_ = std::make_unique<SdlDevice>(deviceOptions, host_.get());
 
@@ -82,6 +83,9 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
         auto& client = storages_[bucket];
         if (!client) client = CreateCurlStorage(bucket);
         return client;
+    };
+    context_->remoteConfigClient = [this]() -> std::unique_ptr<IRemoteConfig> {
+        return std::make_unique<CurlRemoteConfig>(settings_.remoteConfig);
     };
     try {
         context_->uiAtlas = std::make_shared<SpriteAtlas>(

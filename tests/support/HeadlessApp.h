@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/automation/PathResolver.h"
 #include "engine/automation/ScriptRunner.h"
@@ -22,6 +24,8 @@ struct HeadlessAppOptions {
     std::string scene = "MainScene";
     std::string lang = "en";
     std::string bucket;  // empty: the bundled demo bucket
+    std::string remoteConfig;  // empty: the bundled demo configuration
+    std::string appVersion;    // empty: the build's
     int width = 1920;
     int height = 1080;
 };
@@ -37,6 +41,10 @@ public:
         s.dataDir = dir_ / "data";
         s.lang = options.lang;
         s.bucket = options.bucket.empty() ? "file://" + std::string(SC_TEST_CONTENT_DIR) + "/bucket" : options.bucket;
+        s.remoteConfig = options.remoteConfig.empty()
+                             ? "file://" + std::string(SC_TEST_CONTENT_DIR) + "/RemoteConfig.json"
+                             : options.remoteConfig;
+        s.appVersion = options.appVersion;
         s.windowWidth = options.width;
         s.windowHeight = options.height;
         s.logLevel = "warn";
@@ -67,6 +75,17 @@ public:
     void Run(const std::string& script) { EXPECT_TRUE(Script(script)); }
 
     bool Holds(const std::string& expr) { return runner_->Evaluate(expr); }
+    // Runs frames until `expr` holds, for results that worker threads deliver in real time, which
+    // no count of virtual-clock frames bounds. False after `timeout` of real time.
+    bool FramesUntil(const std::string& expr, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!Holds(expr)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     FieldValue Read(const std::string& path) { return resolver_->Resolve(path); }
     double Number(const std::string& path) {
         const FieldValue v = Read(path);

@@ -200,6 +200,7 @@ void HttpFaultServer::Handle(const httplib::Request& request, httplib::Response&
     }
     if (fault && fault->kind == FaultKind::Status) {
         response.status = fault->status;
+        for (const auto& [name, value] : fault->headers) response.set_header(name, value);
         std::string body(static_cast<size_t>(fault->afterBytes), 'e');
         if (exists && fault->afterBytes > 0) {
             std::ifstream in(file, std::ios::binary);

@@ -40,11 +40,17 @@ public:
         int64_t afterBytes = 0;
         std::chrono::milliseconds stall{0};
         std::string location;
+        std::map<std::string, std::string> headers;  // sent with a Status reply
         int times = -1;  // how many requests it strikes before the path is served normally; -1: all
 
         Fault Times(int count) const {
             Fault copy = *this;
             copy.times = count;
+            return copy;
+        }
+        Fault Header(std::string name, std::string value) const {
+            Fault copy = *this;
+            copy.headers[std::move(name)] = std::move(value);
             return copy;
         }
     };

@@ -7,22 +7,12 @@
 
 #include "engine/log/Log.h"
 #include "platform/curl/CurlDownload.h"
+#include "platform/curl/CurlGlobal.h"
 
 namespace sc {
-namespace {
-
-void GlobalInitOnce() {
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (result != CURLE_OK) {
-        throw std::runtime_error(std::string("curl_global_init failed: ") +
-                                 curl_easy_strerror(result));
-    }
-}
-
-}  // namespace
 
 std::shared_ptr<CurlTransferPool> CurlTransferPool::Create(CurlStorageOptions options) {
-    GlobalInitOnce();
+    CurlGlobalInitOnce();
     std::shared_ptr<CurlTransferPool> pool(new CurlTransferPool(std::move(options)));
     pool->Start();
     return pool;

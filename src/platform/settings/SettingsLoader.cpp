@@ -39,7 +39,7 @@ struct Key {
     std::string Settings::*text;  // for Text, Path, Language and LogLevel
 };
 
-const std::array<Key, 16> kKeys = {{
+const std::array<Key, 17> kKeys = {{
     {"content_dir", "--content", "DIR",
      "Folder of the shipped content (default: the built content pack)", Kind::Path,
      &Settings::contentDir},
@@ -47,8 +47,12 @@ const std::array<Key, 16> kKeys = {{
      Kind::Text, &Settings::dataDir},
     {"bucket", "--bucket", "URL", "Cloud bucket address (default: file://<content>/bucket)",
      Kind::Text, &Settings::bucket},
-    {"remote_config", "--remote-config", "URL", "Remote configuration address (default: none)",
-     Kind::Text, &Settings::remoteConfig},
+    {"remote_config", "--remote-config", "URL",
+     "Remote configuration address (default: file://<content>/RemoteConfig.json)", Kind::Text,
+     &Settings::remoteConfig},
+    {"app_version", "--app-version", "VERSION",
+     "Version the app reports as its own (default: the build's)", Kind::Text,
+     &Settings::appVersion},
     {"lang", "--lang", "LANG", "Interface language: en, ko or id (default: the device language)",
      Kind::Language, &Settings::lang},
     {"privacy_link", "--privacy-link", "URL", "Privacy policy page", Kind::Text,
@@ -234,12 +238,12 @@ void LoadFile(Settings& settings, const std::string& path) {
     }
 }
 
-// file:// address of the demo bucket inside the content folder.
-std::string DefaultBucket(const std::string& contentDir) {
+// file:// address of `name` inside the content folder: the demo bucket, the demo configuration.
+std::string ContentAddress(const std::string& contentDir, const char* name) {
     std::error_code error;
     fs::path folder = fs::absolute(contentDir, error);
     if (error) folder = contentDir;
-    return "file://" + (folder.lexically_normal() / "bucket").generic_string();
+    return "file://" + (folder.lexically_normal() / name).generic_string();
 }
 
 }  // namespace
@@ -283,7 +287,9 @@ Settings SettingsLoader::Parse(std::vector<std::string> args) {
     for (size_t i = 0; i < kKeys.size(); ++i)
         if (options[i]->count() > 0) Apply(settings, kKeys[i], values[i], kKeys[i].flag);
     if (headlessOption->count() > 0) settings.headless = headless;
-    if (settings.bucket.empty()) settings.bucket = DefaultBucket(settings.contentDir);
+    if (settings.bucket.empty()) settings.bucket = ContentAddress(settings.contentDir, "bucket");
+    if (settings.remoteConfig.empty())
+        settings.remoteConfig = ContentAddress(settings.contentDir, "RemoteConfig.json");
     // Downloads name their destination by a file URI, which needs an absolute folder.
     if (!settings.dataDir.empty()) {
         std::error_code error;

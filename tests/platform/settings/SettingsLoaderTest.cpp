@@ -23,12 +23,11 @@ using TempFolder = ::sc::test::TempDir;
 TEST(SettingsLoader, DefaultsWithoutArguments) {
     const Settings settings = SettingsLoader::Parse({});
     EXPECT_EQ(settings.contentDir, SC_DEFAULT_CONTENT_DIR);
-    EXPECT_EQ(
-        settings.bucket,
-        "file://" +
-            (fs::absolute(SC_DEFAULT_CONTENT_DIR).lexically_normal() / "bucket").generic_string());
+    const fs::path content = fs::absolute(SC_DEFAULT_CONTENT_DIR).lexically_normal();
+    EXPECT_EQ(settings.bucket, "file://" + (content / "bucket").generic_string());
+    EXPECT_EQ(settings.remoteConfig, "file://" + (content / "RemoteConfig.json").generic_string());
+    EXPECT_EQ(settings.appVersion, "");
     EXPECT_EQ(settings.dataDir, "");
-    EXPECT_EQ(settings.remoteConfig, "");
     EXPECT_EQ(settings.lang, "");
     EXPECT_FALSE(settings.headless);
     EXPECT_EQ(settings.windowWidth, 1920);
@@ -69,7 +68,9 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
          [](const Settings& s) {
              EXPECT_EQ(s.contentDir, "/srv/pack/");
              EXPECT_EQ(s.bucket, "file:///srv/pack/bucket");
+             EXPECT_EQ(s.remoteConfig, "file:///srv/pack/RemoteConfig.json");
          }},
+        {{"--app-version", "1.0.5"}, [](const Settings& s) { EXPECT_EQ(s.appVersion, "1.0.5"); }},
         {{"--content", "/srv/pack", "--bucket", "http://127.0.0.1:8080/b"},
          [](const Settings& s) { EXPECT_EQ(s.bucket, "http://127.0.0.1:8080/b"); }},
         {{"--data-dir", "/tmp/d", "--remote-config", "http://127.0.0.1/rc.json", "--mic-wav",
