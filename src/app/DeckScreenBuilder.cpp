@@ -24,14 +24,15 @@
 #include "singalong/VisualizerScript.h"
 #include "ui/JellyStar.h"
 #include "ui/LoadingDots.h"
+#include "ui/PinToSafeArea.h"
 #include "video/AdjustVideo.h"
 
 namespace sc {
 namespace {
 
 // Layout of the deck screen, in reference units from the screen's centre.
-constexpr float kScrollerY = -40;        // the card row is at +145 and the dock at -110 inside it
-constexpr Vec2 kCardSize{300, 390};      // the card picture inside its 529-unit cell
+constexpr float kScrollerY = -40;    // the card row is at +145 and the dock at -110 inside it
+constexpr Vec2 kCardSize{300, 390};  // the card picture inside its 529-unit cell
 constexpr Vec3 kMoviePos{0, 232, 0};
 constexpr Vec2 kMovieSize{752, 423};
 constexpr float kButtonsY = -432;
@@ -56,7 +57,8 @@ CarouselCell& MakeCardCell(const UiBuilder& ui, Node& content) {
     picture.AddImage();
     Node& starBack = ui.Image(cell, "starBack", "score_back", {110, 110}, {110, 160, 0});
     Node& scoreStar = ui.Image(starBack, "scoreStar", "score_star", {64, 64}, {0, 14, 0});
-    Node& scoreLabel = ui.Label(starBack, "scoreLabel", "", 34, {100, 44}, {0, -26, 0}, {1, 1, 1, 0});
+    Node& scoreLabel =
+        ui.Label(starBack, "scoreLabel", "", 34, {100, 44}, {0, -26, 0}, {1, 1, 1, 0});
     scoreLabel.text->color = {0.45f, 0.25f, 0.1f, 0};
     auto& card = cell.AddComponent<SoundCard>();
     card.image = &picture;
@@ -68,8 +70,9 @@ CarouselCell& MakeCardCell(const UiBuilder& ui, Node& content) {
 
 }  // namespace
 
-SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager,
-                               PackSelector& selector, IAudioSource& bgm) {
+SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas,
+                               SoundCardApplicationManager& manager, PackSelector& selector,
+                               IAudioSource& bgm) {
     Node& player = ui.Stretch(canvas, "PlayerMode");
     player.AddComponent<UIElement>("PlayerMode", UIElementManager::kDefaultCategory, false);
     ui.Stretch(player, "base").AddImage().color = {0.99f, 0.95f, 0.87f, 1};
@@ -82,7 +85,10 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     auto& particleEffect = particles.AddComponent<ParticleEffect>();
     particleEffect.sprite = ui.Ui("particle");
 
+    // The deck's row, dock and buttons keep clear of notches and system bars; the backgrounds
+    // and overlays around them fill the whole screen.
     Node& deckRoot = ui.Stretch(player, "Deck");
+    deckRoot.AddComponent<PinToSafeArea>(ctx.device);
     // The controllers run whichever screen is shown, so they live outside the deck screen.
     Node& controllers = ui.Stretch(canvas, "DeckControllers");
     auto& deck = controllers.AddComponent<SoundCardDeck>(ctx);
@@ -95,7 +101,8 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     selector.deck = &deck;
 
     // The dock under the card row, and the row itself.
-    ui.Image(deckRoot, "dock", "dock_slot", {kCardSize.x + 60, kCardSize.y + 50}, {0, kScrollerY + SoundCard::kDockY, 0})
+    ui.Image(deckRoot, "dock", "dock_slot", {kCardSize.x + 60, kCardSize.y + 50},
+             {0, kScrollerY + SoundCard::kDockY, 0})
         .image->raycastTarget = false;
     Node& scrollerNode = deckRoot.CreateChild("scroller");
     scrollerNode.anchorMin = {0, 0.5f};
@@ -106,21 +113,34 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     auto& scroller = scrollerNode.AddComponent<Carousel>();
     scroller.loop = false;
     deck.scroller = &scroller;
-    deck.cellViewTemplate = {"SoundCard", [ui](Node& content) -> CarouselCell& { return MakeCardCell(ui, content); }};
+    deck.cellViewTemplate = {
+        "SoundCard", [ui](Node& content) -> CarouselCell& { return MakeCardCell(ui, content); }};
     deckRoot.AddComponent<DeckAlias>(scroller);
 
-    deck.buttonSlideLeft = &ui.Button(deckRoot, "buttonSlideLeft", "arrow_left", {140, 140},
-                                      {-840, kScrollerY + SoundCard::kRowY, 0}, [&deck] { deck.SlideLeft(); });
-    deck.buttonSlideRight = &ui.Button(deckRoot, "buttonSlideRight", "arrow_right", {140, 140},
-                                       {840, kScrollerY + SoundCard::kRowY, 0}, [&deck] { deck.SlideRight(); });
-    deck.buttonFlip = &ui.Button(deckRoot, "buttonFlip", "button_flip", {170, 170}, {-600, kButtonsY, 0},
-                                     [&deck] { deck.OnClickFlip(); });
-    deck.buttonPlay = &ui.Button(deckRoot, "buttonPlay", "button_play", {190, 190}, {430, kButtonsY, 0},
-                                     [&deck] { deck.OnClickPlay(); });
-    deck.buttonPause = &ui.Button(deckRoot, "buttonPause", "button_pause", {190, 190}, {430, kButtonsY, 0},
-                                      [&deck] { deck.OnClickPause(); });
-    deck.buttonSing = &ui.Button(deckRoot, "buttonSing", "button_sing", {170, 170}, {640, kButtonsY, 0},
-                                     [&deck] { deck.OnClickSing(); });
+    deck.buttonSlideLeft = &UiBuilder::AnchorAt(
+        ui.Button(deckRoot, "buttonSlideLeft", "arrow_left", {140, 140},
+                  {-840, kScrollerY + SoundCard::kRowY, 0}, [&deck] { deck.SlideLeft(); }),
+        {0, 0.5f});
+    deck.buttonSlideRight = &UiBuilder::AnchorAt(
+        ui.Button(deckRoot, "buttonSlideRight", "arrow_right", {140, 140},
+                  {840, kScrollerY + SoundCard::kRowY, 0}, [&deck] { deck.SlideRight(); }),
+        {1, 0.5f});
+    deck.buttonFlip =
+        &UiBuilder::AnchorAt(ui.Button(deckRoot, "buttonFlip", "button_flip", {170, 170},
+                                       {-600, kButtonsY, 0}, [&deck] { deck.OnClickFlip(); }),
+                             {0, 0});
+    deck.buttonPlay =
+        &UiBuilder::AnchorAt(ui.Button(deckRoot, "buttonPlay", "button_play", {190, 190},
+                                       {430, kButtonsY, 0}, [&deck] { deck.OnClickPlay(); }),
+                             {1, 0});
+    deck.buttonPause =
+        &UiBuilder::AnchorAt(ui.Button(deckRoot, "buttonPause", "button_pause", {190, 190},
+                                       {430, kButtonsY, 0}, [&deck] { deck.OnClickPause(); }),
+                             {1, 0});
+    deck.buttonSing =
+        &UiBuilder::AnchorAt(ui.Button(deckRoot, "buttonSing", "button_sing", {170, 170},
+                                       {640, kButtonsY, 0}, [&deck] { deck.OnClickSing(); }),
+                             {1, 0});
     // Play and sing wait for a docked card.
     deck.buttonPlay->button->interactable = false;
     deck.buttonSing->button->interactable = false;
@@ -142,12 +162,13 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     loadingPanel.image->raycastTarget = false;
     auto& dots = loading.AddComponent<LoadingDots>();
     for (int i = 0; i < 3; ++i) {
-        Node& dot = ui.Image(loading, "dot" + std::to_string(i), "dot", {44, 44}, {-80.0f + 80 * i, kMoviePos.y + 20, 0});
+        Node& dot = ui.Image(loading, "dot" + std::to_string(i), "dot", {44, 44},
+                             {-80.0f + 80 * i, kMoviePos.y + 20, 0});
         dot.image->color = Color{0.98f, 0.55f, 0.2f, 1};
         dots.dots.push_back(&dot);
     }
-    Node& progressText =
-        ui.Label(loading, "progressText", "", 44, {760, 70}, {0, kMoviePos.y - 90, 0}, {0.45f, 0.3f, 0.2f, 1});
+    Node& progressText = ui.Label(loading, "progressText", "", 44, {760, 70},
+                                  {0, kMoviePos.y - 90, 0}, {0.45f, 0.3f, 0.2f, 1});
 
     Node& movie = ui.Stretch(player, "movie");
     movie.AddCanvas().sortingOrder = 12;
@@ -158,7 +179,8 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     movieImage.SetSize(kMovieSize.x, kMovieSize.y);
     movieImage.SetLocalPosition(kMoviePos);
     movieImage.AddRawImage();
-    Node& slider = ui.Rect(movie, "slider", Color{1, 1, 1, 0.6f}, {kMovieSize.x, 14}, {0, kMoviePos.y - kMovieSize.y / 2 - 26, 0});
+    Node& slider = ui.Rect(movie, "slider", Color{1, 1, 1, 0.6f}, {kMovieSize.x, 14},
+                           {0, kMoviePos.y - kMovieSize.y / 2 - 26, 0});
     slider.AddSlider();
     Node& fill = ui.Stretch(slider, "Fill");
     fill.AddImage().color = {0.98f, 0.55f, 0.2f, 1};
@@ -188,7 +210,8 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     starContainer.background = &dim;
     for (int i = 0; i < 5; ++i) {
         const Vec3 pos{-560.0f + 280 * i, 470 - 24.0f * (i % 2), 0};
-        Node& light = ui.Image(starLayer, "light" + std::to_string(i), "star_light", {190, 190}, pos);
+        Node& light =
+            ui.Image(starLayer, "light" + std::to_string(i), "star_light", {190, 190}, pos);
         light.image->color = {1, 1, 1, 0};
         light.image->raycastTarget = false;
         Node& star = ui.Image(starLayer, "star" + std::to_string(i), "star", {100, 100}, pos);
@@ -215,7 +238,10 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     bar.SetActive(false);
     auto& micInput = controllers.AddComponent<MicInput>(ctx);
     auto& bars = visualizer.AddComponent<VisualizerScript>();
-    bars.visualizerColor = {{0.98f, 0.45f, 0.35f, 1}, {1, 0.75f, 0.2f, 1}, {0.4f, 0.8f, 0.4f, 1}, {0.35f, 0.6f, 0.95f, 1}};
+    bars.visualizerColor = {{0.98f, 0.45f, 0.35f, 1},
+                            {1, 0.75f, 0.2f, 1},
+                            {0.4f, 0.8f, 0.4f, 1},
+                            {0.35f, 0.6f, 0.95f, 1}};
     bars.audioSource = micInput.audioSource.get();
     bars.barTemplate = &bar;
     deck.visualizer = &visualizer;
@@ -249,15 +275,23 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     Node& top = ui.Stretch(player, "TopPanel");
     top.AddCanvas().sortingOrder = 22;
     top.AddComponent<UIElement>("TopPanel");
-    Node& home = ui.Button(top, "buttonHome", "button_home", {150, 150}, {-840, 440, 0}, [&deck, &ctx] {
-        deck.Home();
-        ctx.runtime.UI().Hide("PlayerMode");
-        ctx.runtime.UI().Show("LobbyMode");
-    });
+    top.AddComponent<PinToSafeArea>(ctx.device);
+    Node& home =
+        UiBuilder::AnchorAt(ui.Button(top, "buttonHome", "button_home", {150, 150}, {-840, 440, 0},
+                                      [&deck, &ctx] {
+                                          deck.Home();
+                                          ctx.runtime.UI().Hide("PlayerMode");
+                                          ctx.runtime.UI().Show("LobbyMode");
+                                      }),
+                            {0, 1});
     deck.buttonHome = &home;
-    deck.obj_optionbtnEnable = &ui.Button(top, "obj_optionbtnEnable", "button_option", {150, 150}, {840, 440, 0},
-                                          [&ctx] { ctx.runtime.UI().Show("SettingsPopup"); });
-    deck.obj_optionbtnDisable = &ui.Image(top, "obj_optionbtnDisable", "button_option_disabled", {150, 150}, {840, 440, 0});
+    deck.obj_optionbtnEnable = &UiBuilder::AnchorAt(
+        ui.Button(top, "obj_optionbtnEnable", "button_option", {150, 150}, {840, 440, 0},
+                  [&ctx] { ctx.runtime.UI().Show("SettingsPopup"); }),
+        {1, 1});
+    deck.obj_optionbtnDisable = &UiBuilder::AnchorAt(
+        ui.Image(top, "obj_optionbtnDisable", "button_option_disabled", {150, 150}, {840, 440, 0}),
+        {1, 1});
     deck.obj_optionbtnDisable->SetActive(false);
     deck.TopPanel = &top;
 
@@ -269,7 +303,8 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, Sou
     ui.Stretch(scoreLayer, "dim").AddImage().color = {0.1f, 0.05f, 0.2f, 0.55f};
     Node& burst = ui.Image(scoreLayer, "effectImage", "effect_burst", {760, 760}, {0, 30, 0});
     Node& bigStar = ui.Image(scoreLayer, "scoreStar", "score_star", {460, 460}, {0, 30, 0});
-    Node& scoreLabel = ui.Label(scoreLayer, "scoreLabel", "", 150, {400, 180}, {0, 10, 0}, {1, 1, 1, 0});
+    Node& scoreLabel =
+        ui.Label(scoreLayer, "scoreLabel", "", 150, {400, 180}, {0, 10, 0}, {1, 1, 1, 0});
     auto& scoreManager = scoreLayer.AddComponent<ScoreManager>(ctx);
     scoreManager.effectImage = &burst;
     scoreManager.scoreStar = &bigStar;

@@ -74,17 +74,21 @@ public:
                 return it == defaults.end() ? FieldValue{} : ToField(it->second);
             });
         }
-        Expose("count", [&owner] { return FieldValue{static_cast<double>(owner.Defaults().size())}; });
+        Expose("count",
+               [&owner] { return FieldValue{static_cast<double>(owner.Defaults().size())}; });
     }
 };
 
 RemoteConfigManager::RemoteConfigManager(AppContext& context)
     : context_(context), defaultsView_(std::make_unique<DefaultsView>(*this)) {
-    Expose("defaults", [this] { return FieldValue{static_cast<const Reflectable*>(defaultsView_.get())}; });
+    Expose("defaults",
+           [this] { return FieldValue{static_cast<const Reflectable*>(defaultsView_.get())}; });
     ExposeField("popup", &popup);
 }
 
-RemoteConfigManager::~RemoteConfigManager() { StopClient(); }
+RemoteConfigManager::~RemoteConfigManager() {
+    StopClient();
+}
 
 // Destroying the client waits for a report running on its worker; nothing arrives afterwards.
 // The reports use `client_` meanwhile, so it stays set until the client is gone.
@@ -110,7 +114,9 @@ void RemoteConfigManager::Start() {
     client_->CheckAndFixDependenciesAsync([this](int status) { OnDependencies(status); });
 }
 
-void RemoteConfigManager::OnDestroy() { StopClient(); }
+void RemoteConfigManager::OnDestroy() {
+    StopClient();
+}
 
 void RemoteConfigManager::OnDependencies(int status) {
     if (status != kRemoteConfigAvailable) {
@@ -167,7 +173,8 @@ void RemoteConfigManager::VersionFetchComplete(const FetchTaskResult& fetchTask)
     log::Info("Application version: {}", running);
     const std::optional<bool> newer = IsNewer(running, published);
     if (!newer) {
-        log::Warn("Version check skipped: \"{}\" and \"{}\" are not both versions", running, published);
+        log::Warn("Version check skipped: \"{}\" and \"{}\" are not both versions", running,
+                  published);
         return;
     }
     if (*newer && popup) {
@@ -176,7 +183,8 @@ void RemoteConfigManager::VersionFetchComplete(const FetchTaskResult& fetchTask)
     }
 }
 
-std::optional<bool> RemoteConfigManager::IsNewer(const std::string& running, const std::string& published) {
+std::optional<bool> RemoteConfigManager::IsNewer(const std::string& running,
+                                                 const std::string& published) {
     const auto a = VersionParts(running);
     const auto v = VersionParts(published);
     if (!a || !v) return std::nullopt;

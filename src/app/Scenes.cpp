@@ -10,13 +10,11 @@
 #include "app/RemoteConfigManager.h"
 #include "app/SceneBuilders.h"
 #include "app/Settings.h"
-#include "deck/SoundCardDeck.h"
-#include "ui/Popup.h"
-#include "video/AdjustVideo.h"
-#include "app/UiBuilder.h"
 #include "app/SoundCardApplicationManager.h"
 #include "app/Splash.h"
+#include "app/UiBuilder.h"
 #include "catalogue/SoundCardData.h"
+#include "deck/SoundCardDeck.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
@@ -27,6 +25,9 @@
 #include "packs/PackSelector.h"
 #include "platform/Audio.h"
 #include "platform/VideoPlayer.h"
+#include "ui/PinToSafeArea.h"
+#include "ui/Popup.h"
+#include "video/AdjustVideo.h"
 
 namespace sc {
 namespace {
@@ -77,15 +78,13 @@ public:
 };
 
 // The pack screen: the looping pack carousel, its arrows and the start button.
-PackSelector& BuildLobby(UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager) {
+PackSelector& BuildLobby(UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager,
+                         IDevice& device) {
     Node& lobby = ui.Stretch(canvas, "LobbyMode");
     lobby.AddComponent<UIElement>("LobbyMode");
     Node& background = ui.Stretch(lobby, "backgroundImage");
     background.AddImage().sprite =
         AtlasManager::Instance ? AtlasManager::Instance->CardSprite("soundcard_bg_pack1") : nullptr;
-
-    ui.KeyLabel(lobby, "Title", "Lobby.Title", 96, {1400, 150}, {0, 430, 0}, {0.96f, 0.45f, 0.30f, 1});
-
     Node& scrollerNode = lobby.CreateChild("scroller");
     scrollerNode.anchorMin = {0, 0.5f};
     scrollerNode.anchorMax = {1, 0.5f};
@@ -110,11 +109,24 @@ PackSelector& BuildLobby(UiBuilder& ui, Node& canvas, SoundCardApplicationManage
                                      pack.image = &picture;
                                      return pack;
                                  }};
-    selector.buttonSlideLeft = &ui.Button(lobby, "buttonSlideLeft", "arrow_left", {150, 150}, {-820, 10, 0},
-                                          [&selector] { selector.SlideLeft(); });
-    selector.buttonSlideRight = &ui.Button(lobby, "buttonSlideRight", "arrow_right", {150, 150}, {820, 10, 0},
-                                           [&selector] { selector.SlideRight(); });
-    Node& start = ui.Button(lobby, "buttonStart", "button_start", {440, 150}, {0, -420, 0}, [] {});
+    // The title and buttons keep clear of notches and system bars; the background and the pack
+    // row run under them.
+    Node& safeArea = ui.Stretch(lobby, "SafeArea");
+    safeArea.AddComponent<PinToSafeArea>(device);
+    UiBuilder::AnchorAt(ui.KeyLabel(safeArea, "Title", "Lobby.Title", 96, {1400, 150}, {0, 430, 0},
+                                    {0.96f, 0.45f, 0.30f, 1}),
+                        {0.5f, 1});
+    selector.buttonSlideLeft =
+        &UiBuilder::AnchorAt(ui.Button(safeArea, "buttonSlideLeft", "arrow_left", {150, 150},
+                                       {-820, 10, 0}, [&selector] { selector.SlideLeft(); }),
+                             {0, 0.5f});
+    selector.buttonSlideRight =
+        &UiBuilder::AnchorAt(ui.Button(safeArea, "buttonSlideRight", "arrow_right", {150, 150},
+                                       {820, 10, 0}, [&selector] { selector.SlideRight(); }),
+                             {1, 0.5f});
+    Node& start = UiBuilder::AnchorAt(
+        ui.Button(safeArea, "buttonStart", "button_start", {440, 150}, {0, -420, 0}, [] {}),
+        {0.5f, 0});
     ui.KeyLabel(start, "label", "Lobby.Start", 64, {400, 120}, {0, 0, 0});
     selector.buttonStart = &start;
     lobby.AddComponent<PacksAlias>(scroller);
@@ -143,7 +155,7 @@ void BuildMain(AppContext& ctx, Runtime& rt) {
     Node& canvas = rt.CreateRoot("MainCanvas");
     canvas.AddCanvas();
     UiBuilder ui(ctx);
-    PackSelector& selector = BuildLobby(ui, canvas, *manager);
+    PackSelector& selector = BuildLobby(ui, canvas, *manager, ctx.device);
     // The background music plays from the start; docking fades it out.
     auto& music = canvas.AddComponent<MusicPlayer>(ctx);
     SoundCardDeck& deck = BuildDeckScreen(ctx, ui, canvas, *manager, selector, *music.source);
@@ -151,12 +163,15 @@ void BuildMain(AppContext& ctx, Runtime& rt) {
     deck.popup = &popup;
     deck.adjustVideo->popup = &popup;
     // Under the dialog's node, so that it is gone, with its reports, before the dialog is.
-    auto& remoteConfig = popup.GetNode().CreateChild("RemoteConfigManager").AddComponent<RemoteConfigManager>(ctx);
+    auto& remoteConfig =
+        popup.GetNode().CreateChild("RemoteConfigManager").AddComponent<RemoteConfigManager>(ctx);
     remoteConfig.popup = &popup;
     selector.buttonStart->button->onClick = [&deck] { deck.OpenDeck(); };
-    Node* lobby = canvas.Find("LobbyMode");
-    ui.Button(*lobby, "buttonSettings", "button_settings", {150, 150}, {840, 440, 0},
-              [&ctx] { ctx.runtime.UI().Show("SettingsPopup"); });
+    Node* lobbySafeArea = canvas.Find("LobbyMode/SafeArea");
+    UiBuilder::AnchorAt(
+        ui.Button(*lobbySafeArea, "buttonSettings", "button_settings", {150, 150}, {840, 440, 0},
+                  [&ctx] { ctx.runtime.UI().Show("SettingsPopup"); }),
+        {1, 1});
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ std::shared_ptr<const Sprite> UiBuilder::Ui(std::string_view name) const {
     return context_.uiAtlas ? context_.uiAtlas->GetSprite(name) : nullptr;
 }
 
-Node& UiBuilder::Image(Node& parent, const std::string& name, std::string_view sprite, Vec2 size, Vec3 pos) const {
+Node& UiBuilder::Image(Node& parent, const std::string& name, std::string_view sprite, Vec2 size,
+                       Vec3 pos) const {
     Node& n = parent.CreateChild(name);
     n.SetSize(size.x, size.y);
     n.SetLocalPosition(pos);
@@ -19,7 +20,8 @@ Node& UiBuilder::Image(Node& parent, const std::string& name, std::string_view s
     return n;
 }
 
-Node& UiBuilder::Rect(Node& parent, const std::string& name, Color color, Vec2 size, Vec3 pos) const {
+Node& UiBuilder::Rect(Node& parent, const std::string& name, Color color, Vec2 size,
+                      Vec3 pos) const {
     Node& n = parent.CreateChild(name);
     n.SetSize(size.x, size.y);
     n.SetLocalPosition(pos);
@@ -33,15 +35,15 @@ Node& UiBuilder::Stretch(Node& parent, const std::string& name) const {
     return n;
 }
 
-Node& UiBuilder::Button(Node& parent, const std::string& name, std::string_view sprite, Vec2 size, Vec3 pos,
-                        std::function<void()> onClick) const {
+Node& UiBuilder::Button(Node& parent, const std::string& name, std::string_view sprite, Vec2 size,
+                        Vec3 pos, std::function<void()> onClick) const {
     Node& n = Image(parent, name, sprite, size, pos);
     n.AddButton().onClick = std::move(onClick);
     return n;
 }
 
-Node& UiBuilder::Label(Node& parent, const std::string& name, const std::string& text, float fontSize, Vec2 size,
-                       Vec3 pos, Color color) const {
+Node& UiBuilder::Label(Node& parent, const std::string& name, const std::string& text,
+                       float fontSize, Vec2 size, Vec3 pos, Color color) const {
     Node& n = parent.CreateChild(name);
     n.SetSize(size.x, size.y);
     n.SetLocalPosition(pos);
@@ -52,8 +54,8 @@ Node& UiBuilder::Label(Node& parent, const std::string& name, const std::string&
     return n;
 }
 
-Node& UiBuilder::KeyLabel(Node& parent, const std::string& name, const std::string& key, float fontSize, Vec2 size,
-                          Vec3 pos, Color color) const {
+Node& UiBuilder::KeyLabel(Node& parent, const std::string& name, const std::string& key,
+                          float fontSize, Vec2 size, Vec3 pos, Color color) const {
     Node& n = Label(parent, name, "", fontSize, size, pos, color);
     n.AddComponent<LocalizedText>(context_.localization, key);
     return n;
@@ -64,6 +66,15 @@ Node& UiBuilder::Layer(Node& parent, const std::string& name, int sortingOrder) 
     n.AddCanvas().sortingOrder = sortingOrder;
     n.AddCanvasGroup();
     return n;
+}
+
+Node& UiBuilder::AnchorAt(Node& node, Vec2 anchor) {
+    const Vec2 reference = Canvas{}.referenceResolution;
+    const Vec2 from = node.anchorMin;  // a point anchor, as every builder here makes
+    node.anchorMin = node.anchorMax = anchor;
+    node.anchoredPosition = node.anchoredPosition - Vec2{(anchor.x - from.x) * reference.x,
+                                                         (anchor.y - from.y) * reference.y};
+    return node;
 }
 
 }  // namespace sc

@@ -33,6 +33,10 @@ public:
                 Color color = Color::White()) const;
     // A full-screen node with its own canvas (sorting order) and canvas group.
     Node& Layer(Node& parent, const std::string& name, int sortingOrder) const;
+    // Keeps `node` where it is on a full-screen parent of the reference size, but measured from the
+    // parent's point `anchor` ((0, 1) the upper-left corner, (1, 0.5) the right edge's middle), so
+    // that it follows that edge when the parent is narrowed to the safe area or has another shape.
+    static Node& AnchorAt(Node& node, Vec2 anchor);
 
 private:
     AppContext& context_;

@@ -18,7 +18,7 @@ using ConfigDefaults = std::map<std::string, ConfigValue>;
 // Dependency check results: 0 means the service can be used.
 enum RemoteConfigDependencyStatus : int {
     kRemoteConfigAvailable = 0,
-    kRemoteConfigNotConfigured = 1,    // no service address was set
+    kRemoteConfigNotConfigured = 1,       // no service address was set
     kRemoteConfigUnsupportedAddress = 2,  // the address is not one this client can fetch from
 };
 

@@ -53,8 +53,9 @@ class RemoteConfigCheck : public ::testing::Test {
 protected:
     std::string Published(const std::string& version) {
         return "file://" +
-               dir.Write("config.json", R"({"version": ")" + version +
-                                            R"(", "app_link_android": "https://store.example/soundcards"})");
+               dir.Write("config.json",
+                         R"({"version": ")" + version +
+                             R"(", "app_link_android": "https://store.example/soundcards"})");
     }
     TempDir dir{"sc-remote"};
 };
@@ -65,16 +66,20 @@ TEST_F(RemoteConfigCheck, AHigherPublishedVersionRaisesTheUpdateNoticeWithTheSto
         const char* published;
         bool notice;
     };
-    const Case cases[] = {{"1.0.5", "1.0.6", true}, {"1.0.6", "1.0.6", false}, {"1.0.6", "1.0.5", false},
+    const Case cases[] = {{"1.0.5", "1.0.6", true},
+                          {"1.0.6", "1.0.6", false},
+                          {"1.0.6", "1.0.5", false},
                           {"1.0.6", "", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.running) + " vs " + c.published);
         HeadlessApp app(WithConfig(Published(c.published), c.running));
-        ASSERT_TRUE(app.FramesUntil("log ~ \"Application version: " + std::string(c.running) + "\""));
+        ASSERT_TRUE(
+            app.FramesUntil("log ~ \"Application version: " + std::string(c.running) + "\""));
         EXPECT_TRUE(app.Holds("log ~ \"Fetch completed successfully!\""));
         EXPECT_TRUE(app.Holds("log ~ \"Remote data loaded and ready.\""));
         EXPECT_TRUE(app.Holds("RemoteConfigManager.defaults.count == 4"));
-        EXPECT_TRUE(app.Holds("RemoteConfigManager.defaults.propertyname_string == \"default local string\""));
+        EXPECT_TRUE(app.Holds(
+            "RemoteConfigManager.defaults.propertyname_string == \"default local string\""));
         EXPECT_TRUE(app.Holds("RemoteConfigManager.defaults.propertyname_bool == false"));
         app.Seconds(1);
         if (c.notice) {
@@ -99,7 +104,8 @@ TEST_F(RemoteConfigCheck, FailuresAreLoggedAndRaiseNoNotice) {
     const Case cases[] = {
         {"http://127.0.0.1:9/config.json", "Fetch failed for unknown reason"},
         {"file://" + dir.File("none.json"), "Fetch failed for unknown reason"},
-        {"gopher://example.com/config.json", "Could not resolve all remote configuration dependencies: 2"},
+        {"gopher://example.com/config.json",
+         "Could not resolve all remote configuration dependencies: 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,6 +29,7 @@ struct HeadlessAppOptions {
     std::string appVersion;    // empty: the build's
     int width = 1920;
     int height = 1080;
+    std::optional<RectI> safeArea;  // window pixels from the lower-left corner; none: the whole window
 };
 
 class HeadlessApp {
@@ -45,6 +47,7 @@ public:
                              ? "file://" + std::string(SC_TEST_CONTENT_DIR) + "/RemoteConfig.json"
                              : options.remoteConfig;
         s.appVersion = options.appVersion;
+        s.safeArea = options.safeArea;
         s.windowWidth = options.width;
         s.windowHeight = options.height;
         s.logLevel = "warn";

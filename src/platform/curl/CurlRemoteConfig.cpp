@@ -7,8 +7,8 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "engine/log/Log.h"
 #include "platform/curl/CurlGlobal.h"
@@ -79,7 +79,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 std::optional<std::chrono::seconds> RetryAfterSeconds(const std::string& text) {
     long long seconds = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc{} || end != text.data() + text.size() || seconds < 0) return std::nullopt;
+    if (error != std::errc{} || end != text.data() + text.size() || seconds < 0)
+        return std::nullopt;
     return std::chrono::seconds(std::min<long long>(seconds, 24 * 3600));
 }
 
@@ -133,7 +134,8 @@ void CurlRemoteConfig::WorkerLoop() {
 int CurlRemoteConfig::DependencyStatus() const {
     if (address_.empty()) return kRemoteConfigNotConfigured;
     const std::string scheme = LowerScheme(address_);
-    if (scheme != "http" && scheme != "https" && scheme != "file") return kRemoteConfigUnsupportedAddress;
+    if (scheme != "http" && scheme != "https" && scheme != "file")
+        return kRemoteConfigUnsupportedAddress;
     try {
         CurlGlobalInitOnce();
     } catch (const std::exception& e) {
@@ -198,8 +200,8 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
         info_.lastFetchStatus = LastFetchStatus::Pending;
     }
     if (const int status = DependencyStatus(); status != kRemoteConfigAvailable)
-        return Fail(FetchFailureReason::Error, "the address cannot be fetched from (status " +
-                                                   std::to_string(status) + ")");
+        return Fail(FetchFailureReason::Error,
+                    "the address cannot be fetched from (status " + std::to_string(status) + ")");
 
     CURL* easy = curl_easy_init();
     if (easy == nullptr) return Fail(FetchFailureReason::Error, "could not create a curl handle");
@@ -216,8 +218,10 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options_.maxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options_.caBundlePath.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caBundlePath.c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
+    if (!options_.caBundlePath.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caBundlePath.c_str());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options_.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count()));
     curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -240,21 +244,26 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
         return canceled;
     }
     if (transfer.tooLarge)
-        return Fail(FetchFailureReason::Error,
-                    "the document is larger than " + std::to_string(options_.maxDocumentBytes) + " bytes");
+        return Fail(
+            FetchFailureReason::Error,
+            "the document is larger than " + std::to_string(options_.maxDocumentBytes) + " bytes");
     if (code != CURLE_OK)
-        return Fail(FetchFailureReason::Error, errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
+        return Fail(FetchFailureReason::Error,
+                    errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
     if (transfer.status == 429 || transfer.status == 503) {
         const auto wait = RetryAfterSeconds(transfer.retryAfter).value_or(options_.defaultThrottle);
         {
             std::lock_guard lock(valuesMutex_);
             info_.throttledEndTime =
-                std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::system_clock::now() + wait);
+                std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+                    std::chrono::system_clock::now() + wait);
         }
-        return Fail(FetchFailureReason::Throttled, "HTTP " + std::to_string(transfer.status) + ", throttled for " +
+        return Fail(FetchFailureReason::Throttled, "HTTP " + std::to_string(transfer.status) +
+                                                       ", throttled for " +
                                                        std::to_string(wait.count()) + " s");
     }
-    if (transfer.status >= 400) return Fail(FetchFailureReason::Error, "HTTP " + std::to_string(transfer.status));
+    if (transfer.status >= 400)
+        return Fail(FetchFailureReason::Error, "HTTP " + std::to_string(transfer.status));
 
     const nlohmann::json document = nlohmann::json::parse(transfer.body, nullptr, false);
     if (document.is_discarded() || !document.is_object())
@@ -267,13 +276,15 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
             values[key] = value.get<bool>();
         } else if (value.is_number_integer() &&
                    (!value.is_number_unsigned() ||
-                    value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))) {
+                    value.get<uint64_t>() <=
+                        static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))) {
             values[key] = value.get<int64_t>();
         } else if (value.is_number()) {
             values[key] = value.get<double>();
         } else {
-            log::Warn("Remote configuration from {}: \"{}\" is not a string, number or boolean; left out",
-                      address_, key);
+            log::Warn(
+                "Remote configuration from {}: \"{}\" is not a string, number or boolean; left out",
+                address_, key);
         }
     }
     std::lock_guard lock(valuesMutex_);

@@ -5,8 +5,8 @@
 // further fetches until its Retry-After time. Fetches and dependency checks run one after
 // another on a worker thread of the client, which reports their ends there.
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>

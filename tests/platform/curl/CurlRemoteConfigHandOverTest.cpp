@@ -34,7 +34,8 @@ public:
     }
     std::optional<Result> Wait() {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait_for(lock, kSafetyTimeout, [this] { return calls_ > 0; })) return std::nullopt;
+        if (!changed_.wait_for(lock, kSafetyTimeout, [this] { return calls_ > 0; }))
+            return std::nullopt;
         return result_;
     }
     int Calls() {
@@ -108,7 +109,8 @@ TEST_F(CurlRemoteConfigHandOverTest, FetchedValuesTakeOverFromTheDefaultsOnlyOnc
         Publish(R"({"version": "1.2.3", "app_link_android": "https://store.example/a", "count": 7,
                     "ratio": 0.25, "on": true, "list": [1, 2]})"),
         Fast());
-    client.SetDefaults({{"version", ConfigValue{std::string("0.0.1")}}, {"kept", ConfigValue{int64_t{5}}}});
+    client.SetDefaults(
+        {{"version", ConfigValue{std::string("0.0.1")}}, {"kept", ConfigValue{int64_t{5}}}});
     EXPECT_EQ(client.Info().lastFetchStatus, LastFetchStatus::Pending);  // nothing fetched yet
 
     const FetchTaskResult task = FetchNow(client);
@@ -144,11 +146,15 @@ TEST_F(CurlRemoteConfigHandOverTest, FailuresFaultTheTaskAndKeepTheActiveValues)
          }},
         {"not JSON", [this] { return Publish("version=9.9.9"); }},
         {"not an object", [this] { return Publish(R"(["9.9.9"])"); }},
-        {"too large", [this] { return Publish(R"({"version": "9.9.9", "pad": ")" + std::string(2 << 20, 'x') + "\"}"); }},
+        {"too large",
+         [this] {
+             return Publish(R"({"version": "9.9.9", "pad": ")" + std::string(2 << 20, 'x') + "\"}");
+         }},
         {"broken stream",
          [this] {
              server->SetFault("/config.json", HttpFaultServer::BreakAfter(10));
-             return Publish(R"({"version": "9.9.9", "app_link_android": "https://store.example/a"})");
+             return Publish(
+                 R"({"version": "9.9.9", "app_link_android": "https://store.example/a"})");
          }},
     };
     for (const Case& c : cases) {
@@ -169,7 +175,8 @@ TEST_F(CurlRemoteConfigHandOverTest, FailuresFaultTheTaskAndKeepTheActiveValues)
 
 TEST_F(CurlRemoteConfigHandOverTest, ThrottlingAnswersHoldBackTheNextFetchUntilTheirTime) {
     const std::string address = Publish(R"({"version": "1.0.1"})");
-    server->SetFault("/config.json", HttpFaultServer::Status(429).Header("Retry-After", "120").Times(1));
+    server->SetFault("/config.json",
+                     HttpFaultServer::Status(429).Header("Retry-After", "120").Times(1));
     CurlRemoteConfig client(address, Fast());
 
     const auto before = std::chrono::system_clock::now();
@@ -219,7 +226,8 @@ TEST_F(CurlRemoteConfigHandOverTest, DestroyingTheClientCancelsARunningAndAQueue
         CurlRemoteConfig client(address, Fast());
         client.FetchAsync(0s, running.Handler());
         client.FetchAsync(0s, queued.Handler());
-        while (server->RequestCount("/config.json") == 0 && std::chrono::steady_clock::now() - started < kSafetyTimeout)
+        while (server->RequestCount("/config.json") == 0 &&
+               std::chrono::steady_clock::now() - started < kSafetyTimeout)
             std::this_thread::sleep_for(5ms);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
