@@ -82,6 +82,48 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 
 }  // namespace
 
+size_t LocalizationService::KeyIndex::SlotOf(std::string_view key, size_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.number == npos || (slot.hash == hash && keys_[slot.number] == key)) return i;
+    }
+}
+
+size_t LocalizationService::KeyIndex::Find(std::string_view key) const {
+    if (slots_.empty()) return npos;
+    return slots_[SlotOf(key, std::hash<std::string_view>{}(key))].number;
+}
+
+std::pair<size_t, bool> LocalizationService::KeyIndex::Insert(std::string_view key) {
+    if ((keys_.size() + 1) * 2 > slots_.size()) Rehash(std::max<size_t>(16, slots_.size() * 2));
+    const size_t hash = std::hash<std::string_view>{}(key);
+    Slot& slot = slots_[SlotOf(key, hash)];
+    if (slot.number != npos) return {slot.number, false};
+    slot = {hash, keys_.size()};
+    keys_.emplace_back(key);
+    return {slot.number, true};
+}
+
+void LocalizationService::KeyIndex::Reserve(size_t count) {
+    keys_.reserve(count);
+    size_t slotCount = std::max<size_t>(16, slots_.size());
+    while (count * 2 > slotCount) slotCount *= 2;
+    if (slotCount > slots_.size()) Rehash(slotCount);
+}
+
+void LocalizationService::KeyIndex::Rehash(size_t slotCount) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(slotCount, Slot{});
+    const size_t mask = slotCount - 1;
+    for (const Slot& slot : old) {
+        if (slot.number == npos) continue;
+        size_t i = slot.hash & mask;
+        while (slots_[i].number != npos) i = (i + 1) & mask;
+        slots_[i] = slot;
+    }
+}
+
 LocalizationService::LocalizationService(std::string defaultFolder)
     : defaultFolder_(std::move(defaultFolder)) {}
 
@@ -146,10 +188,12 @@ void LocalizationService::ParseText(std::string_view text, std::string_view sour
                 const std::string_view rest = text.substr(i);
                 const auto rowsLeft =
                     static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n'));
+                keys_.Reserve(keys_.Size() + rowsLeft + 1);
                 for (size_t j = 1; j < cells.size(); ++j) {
                     std::string language(Trim(cells[j]));
                     Table& table = tables_.try_emplace(language).first->second;
-                    table.reserve(table.size() + rowsLeft + 1);
+                    table.texts.reserve(keys_.Size() + rowsLeft + 1);
+                    table.present.reserve(keys_.Size() + rowsLeft + 1);
                     columns.push_back({std::move(language), &table});
                 }
             } else {
@@ -223,13 +267,25 @@ void LocalizationService::AddRow(const std::vector<std::string>& cells,
         fail("has " + std::to_string(cells.size()) + " cells, expected " + std::to_string(needed) +
              " (a key and " + std::to_string(columns.size()) + " languages)");
     }
-    const std::string key = RestoreMarkers(Trim(cells[0]));
+    const size_t number = keys_.Insert(RestoreMarkers(Trim(cells[0]))).first;
     for (size_t j = 0; j < columns.size(); ++j) {
-        if (!columns[j].table->try_emplace(key, RestoreMarkers(Trim(cells[j + 1]))).second) {
-            // A bad row adds nothing: take back the texts of this row already stored.
-            for (size_t k = 0; k < j; ++k) columns[k].table->erase(key);
-            fail("key \"" + key + "\" repeats in language \"" + columns[j].language + "\"");
+        Table& table = *columns[j].table;
+        if (table.Has(number)) {
+            // A bad row adds nothing: take back the texts of this row already stored. (A key that
+            // this row numbered stays numbered, with no text in any language.)
+            for (size_t k = 0; k < j; ++k) {
+                columns[k].table->present[number] = false;
+                columns[k].table->texts[number].clear();
+            }
+            fail("key \"" + keys_.Key(number) + "\" repeats in language \"" + columns[j].language +
+                 "\"");
         }
+        if (table.texts.size() <= number) {
+            table.texts.resize(number + 1);
+            table.present.resize(number + 1, false);
+        }
+        table.texts[number] = RestoreMarkers(Trim(cells[j + 1]));
+        table.present[number] = true;
     }
 }
 
@@ -257,11 +313,11 @@ const std::string& LocalizationService::Get(std::string_view key) {
     if (!HasTables()) ReadTables(defaultFolder_);
     auto table = tables_.find(currentLanguage_);
     if (table == tables_.end()) throw LocalizationError("Language not found: " + currentLanguage_);
-    auto text = table->second.find(key);
-    if (text == table->second.end()) {
+    const size_t number = keys_.Find(key);
+    if (number == KeyIndex::npos || !table->second.Has(number)) {
         throw LocalizationError("Translation not found: " + std::string(key));
     }
-    return text->second;
+    return table->second.texts[number];
 }
 
 int LocalizationService::Subscribe(std::function<void()> listener) {

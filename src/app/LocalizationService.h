@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/LocalizationError.h"
@@ -56,12 +56,35 @@ public:
     const std::string& DefaultFolder() const { return defaultFolder_; }
 
 private:
-    // Hashed: a table of many keys sharing a prefix ("Notice.", "Quit.") is costly to keep sorted.
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    // Every key once, numbered in the order first read; each language holds its texts by that
+    // number, so a row costs one key lookup whatever the number of languages. Hashed with open
+    // addressing in one flat array: a table of many keys sharing a prefix ("Notice.", "Quit.") is
+    // costly to keep sorted, and a node per key costs a cache miss per key on large tables.
+    class KeyIndex {
+    public:
+        static constexpr size_t npos = static_cast<size_t>(-1);
+        size_t Find(std::string_view key) const;
+        // The key's number, and whether it was added now.
+        std::pair<size_t, bool> Insert(std::string_view key);
+        void Reserve(size_t count);
+        const std::string& Key(size_t number) const { return keys_[number]; }
+        size_t Size() const { return keys_.size(); }
+
+    private:
+        struct Slot {
+            size_t hash = 0;
+            size_t number = npos;  // npos: empty
+        };
+        size_t SlotOf(std::string_view key, size_t hash) const;
+        void Rehash(size_t slotCount);
+        std::vector<Slot> slots_;  // a power of two, at most half full
+        std::vector<std::string> keys_;
     };
-    using Table = std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>>;
+    struct Table {
+        std::vector<std::string> texts;  // by key number
+        std::vector<bool> present;       // whether the language has a text for that key
+        bool Has(size_t key) const { return key < present.size() && present[key]; }
+    };
     struct Listener {
         int token;
         std::shared_ptr<std::function<void()>> call;  // null once unsubscribed
@@ -76,6 +99,7 @@ private:
                 std::string_view sourceName, int rowNumber, int lineNumber);
 
     std::string defaultFolder_;
+    KeyIndex keys_;
     std::map<std::string, Table, std::less<>> tables_;
     std::string currentLanguage_ = "English";
     std::vector<Listener> listeners_;
