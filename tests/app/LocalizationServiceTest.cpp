@@ -3,11 +3,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/LocalizationService.h"
-
 #include "support/TempDir.h"
 
 namespace sc {
@@ -33,6 +33,9 @@ struct ParseCase {
     std::string key;
     std::string expected;
 };
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LocalizationParseTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -100,6 +103,9 @@ struct BadFileCase {
     std::vector<std::string> messageParts;
     std::string keptKey;  // read before the bad row, still there afterwards
 };
+void PrintTo(const BadFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class LocalizationBadFileTest : public ::testing::TestWithParam<BadFileCase> {};
 

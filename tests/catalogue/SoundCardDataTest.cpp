@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ struct BadCatalogueCase {
     std::string json;
     std::vector<std::string> messageParts;
 };
+void PrintTo(const BadCatalogueCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SoundCardDataBadFileTest : public ::testing::TestWithParam<BadCatalogueCase> {};
 

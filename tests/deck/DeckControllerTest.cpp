@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "deck/DeckGestures.h"
@@ -76,6 +77,9 @@ struct ThirdCardCase {
     int pack;  // data index of the pack
     const char* background;
 };
+void PrintTo(const ThirdCardCase& c, std::ostream* out) {
+    *out << "pack " << c.pack;
+}
 
 class DeckThirdCard : public ::testing::TestWithParam<ThirdCardCase> {};
 

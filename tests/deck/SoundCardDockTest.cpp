@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct SplitCase {
     float cardDy;  // expected change of the card's local y while still held
     bool rowScrolls;
 };
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SoundCardDragSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -84,6 +88,9 @@ struct DockSideCase {
     bool front;
     bool singAfterDock;
 };
+void PrintTo(const DockSideCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SoundCardAutoDock : public ::testing::TestWithParam<DockSideCase> {};
 
@@ -232,6 +239,9 @@ struct UndockCase {
     const char* name;
     const char* undock;  // script lines
 };
+void PrintTo(const UndockCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SoundCardUndockThenBrowse : public ::testing::TestWithParam<UndockCase> {};
 

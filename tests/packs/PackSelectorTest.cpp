@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "deck/DeckGestures.h"
@@ -63,6 +64,9 @@ struct WrapCase {
     int taps;
     int expectedPack;  // data index after the last snap
 };
+void PrintTo(const WrapCase& c, std::ostream* out) {
+    *out << c.arrow << " x" << c.taps;
+}
 
 class PackSelectorWrap : public ::testing::TestWithParam<WrapCase> {};
 
