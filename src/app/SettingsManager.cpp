@@ -6,7 +6,13 @@
 
 namespace sc {
 
-SettingsManager::SettingsManager(AppContext& context) : context_(context) {}
+SettingsManager::SettingsManager(AppContext& context) : context_(context) {
+    const Settings& settings = context_.settings;
+    ExposeField("privacyLink", &settings.privacyLink);
+    ExposeField("toyShopLinkKorean", &settings.toyShopLinkKorean);
+    ExposeField("toyShopLinkOther", &settings.toyShopLinkOther);
+    ExposeField("developerLink", &settings.developerLink);
+}
 
 void SettingsManager::OnClickPrivacy() {
     context_.device.OpenURL(context_.settings.privacyLink);
