@@ -1,8 +1,8 @@
 #include "host/AppHost.h"
 
 #include <chrono>
-#include <thread>
 #include <iostream>
+#include <thread>
 
 #include "app/LocalizationService.h"
 #include "app/Scenes.h"
@@ -13,12 +13,12 @@
 #include "engine/scene/SpriteAtlas.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/FileMicrophone.h"
-#include "platform/sdl/SdlMicrophone.h"
+#include "platform/curl/CurlRemoteConfig.h"
 #include "platform/curl/CurlStorage.h"
 #include "platform/ffmpeg/FfmpegVideoSystem.h"
 #include "platform/sdl/SdlDevice.h"
-#include "platform/curl/CurlRemoteConfig.h"
 #include "platform/sdl/SdlHost.h"
+#include "platform/sdl/SdlMicrophone.h"
 #include "platform/sqlite/SqlitePreferences.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -26,8 +26,9 @@ namespace sc {
 
 AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     log::SetConsoleLevel(spdlog::level::from_str(settings_.logLevel));
-    host_ = std::make_unique<SdlHost>(
-        SdlHostOptions{.headless = settings_.headless, .width = settings_.windowWidth, .height = settings_.windowHeight});
+    host_ = std::make_unique<SdlHost>(SdlHostOptions{.headless = settings_.headless,
+                                                     .width = settings_.windowWidth,
+                                                     .height = settings_.windowHeight});
     SdlDeviceOptions deviceOptions;
     deviceOptions.languageOverride = settings_.lang;
     if (settings_.safeArea) {
@@ -35,7 +36,8 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
         deviceOptions.safeAreaOverride = RectF{float(s.x), float(s.y), float(s.w), float(s.h)};
     }
     deviceOptions.dataDirOverride = settings_.dataDir;
-    deviceOptions.applicationVersion = settings_.appVersion.empty() ? SC_APP_VERSION : settings_.appVersion;
+    deviceOptions.applicationVersion =
+        settings_.appVersion.empty() ? SC_APP_VERSION : settings_.appVersion;
     deviceOptions.headless = settings_.headless;
     device_ = std::make_unique<SdlDevice>(deviceOptions, host_.get());
 
@@ -63,7 +65,8 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     video_ = CreateFfmpegVideoSystem(host_->Renderer(), *audio_, videoOptions);
 
     dataDir_ = device_->PersistentDataPath();
-    prefs_ = std::make_unique<SqlitePreferences>((std::filesystem::path(dataDir_) / "preferences.db").string());
+    prefs_ = std::make_unique<SqlitePreferences>(
+        (std::filesystem::path(dataDir_) / "preferences.db").string());
     archive_ = std::make_unique<ZipArchive>();
     localization_ = std::make_unique<LocalizationService>(settings_.contentDir + "/Localization");
     context_ = std::make_unique<AppContext>(AppContext{.runtime = *runtime_,
@@ -85,7 +88,9 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
         return client;
     };
     context_->remoteConfigClient = [this]() -> std::unique_ptr<IRemoteConfig> {
-        return std::make_unique<CurlRemoteConfig>(settings_.remoteConfig);
+        CurlRemoteConfigOptions options;
+        options.outstanding = remoteConfigCalls_;
+        return std::make_unique<CurlRemoteConfig>(settings_.remoteConfig, std::move(options));
     };
     try {
         context_->uiAtlas = std::make_shared<SpriteAtlas>(
@@ -115,25 +120,30 @@ AppHost::~AppHost() {
     runtime_.reset();
 }
 
-IPreferences& AppHost::Prefs() { return *prefs_; }
+IPreferences& AppHost::Prefs() {
+    return *prefs_;
+}
 
-void AppHost::LoadScene(const std::string& name) { runtime_->LoadScene(name); }
+void AppHost::LoadScene(const std::string& name) {
+    runtime_->LoadScene(name);
+}
 
-bool AppHost::Quitting() const { return runtime_->QuitRequested() || device_->QuitRequested(); }
+bool AppHost::Quitting() const {
+    return runtime_->QuitRequested() || device_->QuitRequested();
+}
 
 void AppHost::Frame(double measuredDelta) {
     if (!host_->PumpEvents(*runtime_)) runtime_->RequestQuit();
     runtime_->RunFrame(measuredDelta);
     if (device_->QuitRequested()) runtime_->RequestQuit();
     // A headless run outpaces the wall clock, but transfers take real time: while one is under
-    // way, frames run no faster than real time, as they would on a device.
+    // way (a download, the version check's fetch), frames run no faster than real time, as they
+    // would on a device.
     if (settings_.headless) {
-        for (const auto& [bucket, storage] : storages_) {
-            if (storage && storage->PendingDownloads() > 0) {
-                std::this_thread::sleep_for(std::chrono::microseconds(16667));
-                break;
-            }
-        }
+        bool transferring = *remoteConfigCalls_ > 0;
+        for (const auto& [bucket, storage] : storages_)
+            transferring = transferring || (storage && storage->PendingDownloads() > 0);
+        if (transferring) std::this_thread::sleep_for(std::chrono::microseconds(16667));
     }
 }
 
@@ -172,7 +182,8 @@ int AppHost::RunScriptFile(const std::string& path) {
     const ScriptResult result = runner.RunFile(path);
     if (result.ok) return 0;
     if (result.line > 0) {
-        std::cerr << path << ":" << result.line << ": " << result.text << "\n  " << result.message << "\n";
+        std::cerr << path << ":" << result.line << ": " << result.text << "\n  " << result.message
+                  << "\n";
     } else {
         std::cerr << result.message << "\n";
     }

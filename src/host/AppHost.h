@@ -3,6 +3,7 @@
 // audio, video, preferences, archive, localization, scenes) and runs it: interactively, for a
 // number of frames, or through an automation script. main.cpp and the tests' headless host use it.
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -43,7 +44,8 @@ public:
     bool Quitting() const;
 
     ScriptHost MakeScriptHost();
-    // Runs an automation script; returns the process exit code (0 ok, 1 failed) and prints failures.
+    // Runs an automation script; returns the process exit code (0 ok, 1 failed) and prints
+    // failures.
     int RunScriptFile(const std::string& path);
     // Runs frames until the user quits (real clock).
     int RunInteractive();
@@ -64,6 +66,8 @@ private:
     std::unique_ptr<AppContext> context_;
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     std::map<std::string, std::shared_ptr<IStorage>> storages_;
+    // Calls made on remote configuration clients whose reports have not run yet.
+    std::shared_ptr<std::atomic<int>> remoteConfigCalls_ = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace sc

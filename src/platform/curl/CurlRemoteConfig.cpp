@@ -107,6 +107,7 @@ CurlRemoteConfig::~CurlRemoteConfig() {
 }
 
 void CurlRemoteConfig::Post(Job job) {
+    if (options_.outstanding) ++*options_.outstanding;
     std::lock_guard lock(jobsMutex_);
     jobs_.push_back(std::move(job));
     if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
@@ -127,6 +128,7 @@ void CurlRemoteConfig::WorkerLoop() {
         } catch (const std::exception& e) {
             log::Error("Remote configuration handler failed: {}", e.what());
         }
+        if (options_.outstanding) --*options_.outstanding;
         lock.lock();
     }
 }

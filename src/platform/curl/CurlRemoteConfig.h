@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,9 +20,9 @@
 namespace sc {
 
 struct CurlRemoteConfigOptions {
-    std::chrono::milliseconds connectTimeout{15000};
+    std::chrono::milliseconds connectTimeout{10000};
     // The whole fetch, connection included, is abandoned after this long.
-    std::chrono::milliseconds timeout{30000};
+    std::chrono::milliseconds timeout{20000};
     long maxRedirects = 5;
     // A larger document is refused: the configuration is a few short values.
     size_t maxDocumentBytes = 1024 * 1024;
@@ -29,6 +30,9 @@ struct CurlRemoteConfigOptions {
     std::chrono::seconds defaultThrottle{60};
     // A CA bundle to verify TLS peers with instead of the system's; "" for the system's.
     std::string caBundlePath;
+    // When set, counts the calls posted to the client whose reports have not run yet. Shared, so
+    // that whoever watches it may outlive the client.
+    std::shared_ptr<std::atomic<int>> outstanding;
 };
 
 class CurlRemoteConfig : public IRemoteConfig {
