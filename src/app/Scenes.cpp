@@ -1,6 +1,8 @@
 #include "app/Scenes.h"
 
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "app/AppContext.h"
 #include "app/AtlasManager.h"
@@ -75,6 +77,28 @@ public:
         }
     }
     std::shared_ptr<IAudioSource> source;
+};
+
+// The atlas pages the main scene's screens ask for while it is built and set up (the pack
+// pictures, the first pack's cards, the interface) are decoded side by side: batches open when
+// the scene is built and close once every first-frame set-up, which fills the carousels, has run.
+class FirstScreenPages : public Component {
+public:
+    static constexpr const char* kTypeName = "FirstScreenPages";
+    explicit FirstScreenPages(std::vector<std::shared_ptr<const SpriteAtlas>> atlases)
+        : atlases_(std::move(atlases)) {
+        startOrder = std::numeric_limits<int>::max();
+        for (const auto& atlas : atlases_) atlas->OpenBatch();
+    }
+    ~FirstScreenPages() override { Close(); }
+    void Start() override { Close(); }
+
+private:
+    void Close() {
+        for (const auto& atlas : atlases_) atlas->CloseBatch();
+        atlases_.clear();
+    }
+    std::vector<std::shared_ptr<const SpriteAtlas>> atlases_;
 };
 
 // The pack screen: the looping pack carousel, its arrows and the start button.
@@ -154,6 +178,14 @@ void BuildMain(AppContext& ctx, Runtime& rt) {
 
     Node& canvas = rt.CreateRoot("MainCanvas");
     canvas.AddCanvas();
+    std::vector<std::shared_ptr<const SpriteAtlas>> atlases;
+    if (AtlasManager::Instance) {
+        if (auto it = AtlasManager::Instance->dictAtlas.find(AtlasManager::kCardsKey);
+            it != AtlasManager::Instance->dictAtlas.end() && it->second)
+            atlases.push_back(it->second);
+    }
+    if (ctx.uiAtlas) atlases.push_back(ctx.uiAtlas);
+    canvas.AddComponent<FirstScreenPages>(std::move(atlases));
     UiBuilder ui(ctx);
     PackSelector& selector = BuildLobby(ui, canvas, *manager, ctx.device);
     // The background music plays from the start; docking fades it out.

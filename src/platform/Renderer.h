@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/math/Types.h"
 
@@ -38,12 +39,33 @@ struct TextStyle {
     Color outlineColor = Color::White();
 };
 
+// A picture read from a file and not yet a texture.
+class DecodedImage {
+public:
+    explicit DecodedImage(std::string path) : path_(std::move(path)) {}
+    virtual ~DecodedImage() = default;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 class IRenderer {
 public:
     virtual ~IRenderer() = default;
 
     // Loads a PNG file. Throws RenderError naming the file when it cannot be read.
     virtual std::shared_ptr<ITexture> LoadTexture(const std::string& path) = 0;
+    // LoadTexture in two steps: decoding, which is safe on any thread, so that several pictures
+    // can be decoded at once, and making the texture, on the renderer's thread. Both throw
+    // RenderError as LoadTexture does. By default decoding only notes the path and the texture
+    // is loaded whole in the second step.
+    virtual std::unique_ptr<DecodedImage> DecodeImage(const std::string& path) {
+        return std::make_unique<DecodedImage>(path);
+    }
+    virtual std::shared_ptr<ITexture> CreateTexture(const DecodedImage& image) {
+        return LoadTexture(image.Path());
+    }
     virtual std::shared_ptr<ITexture> CreateStreamingTexture(int width, int height,
                                                              PixelFormat format) = 0;
     // Rasterises UTF-8 text (Hangul included) into a texture, white on transparent, wrapped at
@@ -59,7 +81,8 @@ public:
     // Draws the `src` rectangle of `texture` (texture pixels, y down as stored) onto the quad whose
     // corners are given in screen pixels, y up: lower-left, lower-right, upper-right, upper-left.
     // A null texture fills the quad with `tint`.
-    virtual void DrawQuad(const ITexture* texture, RectF src, const Vec2 corners[4], Color tint) = 0;
+    virtual void DrawQuad(const ITexture* texture, RectF src, const Vec2 corners[4],
+                          Color tint) = 0;
     // Clip later quads to this screen rectangle (y up); an empty rectangle clears the clip.
     virtual void SetClip(RectF screenRect) = 0;
     // Shows the frame.

@@ -2,10 +2,11 @@
 
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <system_error>
 
 #include "engine/log/Log.h"
 #include "platform/Renderer.h"
@@ -27,8 +28,11 @@ std::optional<std::pair<int, int>> PngSize(const std::string& path) {
     unsigned char h[24] = {};
     if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return std::nullopt;
-    const auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+    if (std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    const auto be = [&](int at) {
+        return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
+    };
     const int w = be(16), ht = be(20);
     if (w <= 0 || ht <= 0) return std::nullopt;
     return std::make_pair(w, ht);
@@ -110,15 +114,18 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
     for (const auto& file : pageFiles) {
         const std::string path = (folder / file).string();
         const auto size = PngSize(path);
-        if (!size) throw fail("page \"" + file + "\" could not be loaded: " + path + ": not a readable PNG file");
+        if (!size)
+            throw fail("page \"" + file + "\" could not be loaded: " + path +
+                       ": not a readable PNG file");
         sizes.push_back(*size);
-        atlas.pages_.push_back({path, nullptr, false});
+        atlas.pages_.push_back({path, nullptr, false, {}});
     }
     for (auto& e : entries) {
         const auto [pw, ph] = sizes[e.page];
         if (e.rect.x < 0 || e.rect.y < 0 || e.rect.x + e.rect.w > pw || e.rect.y + e.rect.h > ph) {
-            throw fail("sprite \"" + e.name + "\" rectangle " + RectText(e.rect) + " lies outside page \"" +
-                       pageFiles[e.page] + "\" (" + std::to_string(pw) + "x" + std::to_string(ph) + ")");
+            throw fail("sprite \"" + e.name + "\" rectangle " + RectText(e.rect) +
+                       " lies outside page \"" + pageFiles[e.page] + "\" (" + std::to_string(pw) +
+                       "x" + std::to_string(ph) + ")");
         }
         auto sprite = std::make_shared<Sprite>();
         sprite->name = e.name;
@@ -130,10 +137,27 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
 
 void SpriteAtlas::LoadPage(size_t page) const {
     Page& p = pages_[page];
-    if (p.tried) return;
+    if (p.tried || p.decoding.valid()) return;
+    if (batchDepth_ > 0) {
+        try {
+            p.decoding = std::async(std::launch::async, [renderer = renderer_, path = p.path] {
+                return renderer->DecodeImage(path);
+            });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: decode it here.
+        }
+    }
+    FinishPage(page);
+}
+
+void SpriteAtlas::FinishPage(size_t page) const {
+    Page& p = pages_[page];
     p.tried = true;
     try {
-        p.texture = renderer_->LoadTexture(p.path);
+        std::unique_ptr<DecodedImage> image =
+            p.decoding.valid() ? p.decoding.get() : renderer_->DecodeImage(p.path);
+        p.texture = renderer_->CreateTexture(*image);
     } catch (const RenderError& e) {
         log::Error("Atlas page not loaded: {}", e.what());
         return;
@@ -141,6 +165,12 @@ void SpriteAtlas::LoadPage(size_t page) const {
     for (auto& [name, entry] : sprites_) {
         if (entry.page == page) entry.sprite->texture = p.texture;
     }
+}
+
+void SpriteAtlas::CloseBatch() const {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    for (size_t page = 0; page < pages_.size(); ++page)
+        if (pages_[page].decoding.valid()) FinishPage(page);
 }
 
 std::shared_ptr<const Sprite> SpriteAtlas::GetSprite(std::string_view name) const {

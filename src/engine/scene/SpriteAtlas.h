@@ -6,8 +6,13 @@
 // manifest's folder. Loading checks every rectangle against its page, so a loaded atlas never
 // hands out a sprite that reads outside its texture. A page is decoded when a sprite on it is
 // first asked for; the renderer must outlive the atlas.
+//
+// While a batch is open (a screen being built), a sprite whose page is not loaded yet is handed
+// out at once and its page is decoded on a worker thread; closing the batch waits for those pages
+// and gives their sprites the textures. The pages one screen needs are so decoded side by side.
 
 #include <cstddef>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +25,7 @@
 namespace sc {
 
 class IRenderer;
+class DecodedImage;
 
 class SpriteAtlas {
 public:
@@ -35,19 +41,40 @@ public:
     size_t PageCount() const { return pages_.size(); }
     size_t LoadedPageCount() const;
 
+    // Batches nest; the outermost close finishes the pages. Main thread only.
+    void OpenBatch() const { ++batchDepth_; }
+    void CloseBatch() const;
+    class Batch {
+    public:
+        explicit Batch(const SpriteAtlas* atlas) : atlas_(atlas) {
+            if (atlas_) atlas_->OpenBatch();
+        }
+        ~Batch() {
+            if (atlas_) atlas_->CloseBatch();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        const SpriteAtlas* atlas_;
+    };
+
 private:
     struct Page {
         std::string path;
         std::shared_ptr<ITexture> texture;
         bool tried = false;
+        std::future<std::unique_ptr<DecodedImage>> decoding;  // started in a batch
     };
     struct PageSprite {
         std::shared_ptr<Sprite> sprite;  // its texture is set when its page is loaded
         size_t page = 0;
     };
     void LoadPage(size_t page) const;
+    void FinishPage(size_t page) const;
 
     IRenderer* renderer_ = nullptr;
+    mutable int batchDepth_ = 0;
     mutable std::vector<Page> pages_;
     std::map<std::string, PageSprite, std::less<>> sprites_;
 };

@@ -53,6 +53,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     // Read when each texture is created: scaled sprites are filtered linearly.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // PNG support is set up here, once, so that pictures can then be decoded on several threads.
+    IMG_Init(IMG_INIT_PNG);
     if (fonts_.regular.empty() || fonts_.bold.empty()) {
         const FontFiles found = FindNanumFonts();
         if (fonts_.regular.empty()) fonts_.regular = found.regular;
@@ -109,15 +111,36 @@ static SDL_Surface* DecodePng(const std::string& path, std::string& error) {
     return surface;
 }
 
-std::shared_ptr<ITexture> SdlRenderer::LoadTexture(const std::string& path) {
+namespace {
+
+class SdlDecodedImage final : public DecodedImage {
+public:
+    SdlDecodedImage(std::string path, SDL_Surface* surface)
+        : DecodedImage(std::move(path)), surface(surface) {}
+    ~SdlDecodedImage() override { SDL_FreeSurface(surface); }
+    SDL_Surface* const surface;
+};
+
+}  // namespace
+
+std::unique_ptr<DecodedImage> SdlRenderer::DecodeImage(const std::string& path) {
     std::string error;
     SDL_Surface* surface = DecodePng(path, error);
     if (!surface) throw RenderError(error);
+    return std::make_unique<SdlDecodedImage>(path, surface);
+}
+
+std::shared_ptr<ITexture> SdlRenderer::CreateTexture(const DecodedImage& image) {
+    const auto* decoded = dynamic_cast<const SdlDecodedImage*>(&image);
+    if (!decoded) return LoadTexture(image.Path());
+    SDL_Surface* surface = decoded->surface;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-    const int w = surface->w, h = surface->h;
-    SDL_FreeSurface(surface);
-    if (!texture) throw RenderError(path + ": " + SDL_GetError());
-    return Wrap(texture, w, h, PixelFormat::RGBA32);
+    if (!texture) throw RenderError(image.Path() + ": " + SDL_GetError());
+    return Wrap(texture, surface->w, surface->h, PixelFormat::RGBA32);
+}
+
+std::shared_ptr<ITexture> SdlRenderer::LoadTexture(const std::string& path) {
+    return CreateTexture(*DecodeImage(path));
 }
 
 std::shared_ptr<ITexture> SdlRenderer::CreateStreamingTexture(int width, int height,
@@ -175,9 +198,11 @@ std::shared_ptr<ITexture> SdlRenderer::RenderText(const std::string& utf8, const
     TTF_Font* font = FontFor(pixelSize, style.bold);
     if (!font) return nullptr;
     // A wrap length of 0 breaks at newlines only.
-    const auto color = [](Color c) { return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; };
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), color(style.ink), std::max(0, wrapWidth));
+    const auto color = [](Color c) {
+        return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+    };
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), color(style.ink),
+                                                          std::max(0, wrapWidth));
     if (!surface) {
         log::Warn("Text \"{}\" could not be rendered: {}", utf8, TTF_GetError());
         return nullptr;
@@ -185,8 +210,8 @@ std::shared_ptr<ITexture> SdlRenderer::RenderText(const std::string& utf8, const
     if (style.outline > 0) {
         // The outline is the same text rendered with a thick stroke; the fill goes on top.
         TTF_SetFontOutline(font, style.outline);
-        SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), color(style.outlineColor),
-                                                           std::max(0, wrapWidth));
+        SDL_Surface* back = TTF_RenderUTF8_Blended_Wrapped(
+            font, utf8.c_str(), color(style.outlineColor), std::max(0, wrapWidth));
         TTF_SetFontOutline(font, 0);
         if (back) {
             SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);

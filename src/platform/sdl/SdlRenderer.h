@@ -32,6 +32,8 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     std::shared_ptr<ITexture> LoadTexture(const std::string& path) override;
+    std::unique_ptr<DecodedImage> DecodeImage(const std::string& path) override;
+    std::shared_ptr<ITexture> CreateTexture(const DecodedImage& image) override;
     std::shared_ptr<ITexture> CreateStreamingTexture(int width, int height,
                                                      PixelFormat format) override;
     std::shared_ptr<ITexture> RenderText(const std::string& utf8, const TextStyle& style,

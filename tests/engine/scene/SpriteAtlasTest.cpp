@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/log/Log.h"
 #include "engine/scene/SpriteAtlas.h"
 #include "platform/sdl/SdlHost.h"
 #include "platform/sdl/SdlTestSupport.h"
@@ -58,6 +59,57 @@ TEST_F(SpriteAtlasTest, LoadsSpritesFromPagesBesideTheManifest) {
     EXPECT_EQ(card->texture->Width(), 8);
     EXPECT_NE(card->texture, pack->texture);
     EXPECT_EQ(atlas.LoadedPageCount(), 2u);
+}
+
+TEST_F(SpriteAtlasTest, PagesAskedForInABatchGetTheirTexturesWhenTheBatchCloses) {
+    WriteManifest(R"({"pages": ["Cards_0.png", "Cards_1.png"],
+        "sprites": {"Pack_01": {"page": 0, "x": 16, "y": 0, "w": 16, "h": 16},
+                    "Pack_02": {"page": 0, "x": 0, "y": 0, "w": 16, "h": 16},
+                    "Card_01_01": {"page": 1, "x": 0, "y": 0, "w": 8, "h": 8}}})");
+    const SpriteAtlas atlas = SpriteAtlas::Load(host.Renderer(), Base());
+    std::shared_ptr<const Sprite> pack, other, card;
+    {
+        SpriteAtlas::Batch outer(&atlas);
+        pack = atlas.GetSprite("Pack_01");
+        {
+            SpriteAtlas::Batch inner(&atlas);
+            card = atlas.GetSprite("Card_01_01");
+            other = atlas.GetSprite("Pack_02");  // the same page, asked for again
+        }
+        // Handed out at once; the pages are decoding until the outermost batch closes.
+        ASSERT_NE(pack, nullptr);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(pack->texture, nullptr);
+        EXPECT_EQ(card->texture, nullptr);
+        EXPECT_EQ(atlas.LoadedPageCount(), 0u);
+    }
+    EXPECT_EQ(atlas.LoadedPageCount(), 2u);
+    ASSERT_NE(pack->texture, nullptr);
+    EXPECT_EQ(pack->texture, other->texture);
+    EXPECT_EQ(pack->texture->Width(), 32);
+    ASSERT_NE(card->texture, nullptr);
+    EXPECT_EQ(card->texture->Width(), 8);
+
+    // A page that breaks after loading is reported when its batch closes; the rest still load.
+    WriteManifest(R"({"pages": ["Cards_0.png", "Cards_1.png"],
+        "sprites": {"A": {"page": 0, "x": 0, "y": 0, "w": 8, "h": 8},
+                    "B": {"page": 1, "x": 0, "y": 0, "w": 8, "h": 8}}})");
+    const SpriteAtlas broken = SpriteAtlas::Load(host.Renderer(), Base());
+    {
+        std::ofstream truncate(dir / "Images" / "Cards_1.png",
+                               std::ios::binary | std::ios::in | std::ios::out);
+        truncate.seekp(40);
+        truncate << std::string(200, 'x');
+    }
+    log::ClearHistory();
+    {
+        SpriteAtlas::Batch batch(&broken);
+        broken.GetSprite("A");
+        broken.GetSprite("B");
+    }
+    EXPECT_EQ(broken.LoadedPageCount(), 1u);
+    EXPECT_EQ(log::HistoryCount("Atlas page not loaded"), 1u);
+    EXPECT_EQ(broken.GetSprite("B")->texture, nullptr);  // not tried again
 }
 
 TEST_F(SpriteAtlasTest, BadManifestsNameTheFileAndTheProblem) {
