@@ -6,8 +6,9 @@
 Two runs are measured, each N times (median and worst are printed):
 
   main scene   started on "MainScene": from the process start until the line
-               "Scene loaded: MainScene" arrives (everything the main scene needs is loaded
-               and built; its first frame follows), and until the process has exited.
+               "First frame done: MainScene" arrives (the scene is built, its first-frame
+               set-ups and first frame have run, the pictures of its first screens are
+               loaded), and until the process has exited.
   splash       started on the splash, through its clip and fade into the main scene and one
                second of it: the peak resident memory (max RSS) of the whole run.
 
@@ -25,7 +26,7 @@ import sys
 import tempfile
 import time
 
-MARKER = "Scene loaded: MainScene"
+MARKER = "First frame done: MainScene"
 
 
 def run(binary, content, scene, script, workdir):
@@ -77,7 +78,7 @@ def main():
                           'wait-until log ~ "%s" 30\nwait 1\nquit\n' % MARKER, workdir)
             splash_rss.append(r)
 
-    report("main scene: start to scene loaded", scene, "ms", 300)
+    report("main scene: start to first frame", scene, "ms", 300)
     report("main scene: start to exit", exits, "ms", 300)
     report("main scene: peak memory", scene_rss, "MB", 150)
     report("splash into main scene: peak memory", splash_rss, "MB", 150)

@@ -57,6 +57,7 @@ void Runtime::DoLoadScene(const std::string& name) {
     sceneName_ = name;
     UpdateRootCanvases();
     sceneFactories_.at(name)(*this);
+    ++sceneGeneration_;
     log::Info("Scene loaded: {}", name);
 }
 
@@ -109,7 +110,9 @@ const Reflectable* Runtime::PathRoot(std::string_view name) const {
     return it == pathRoots_.end() ? nullptr : it->second;
 }
 
-void Runtime::QueueDestroy(Node& n) { destroyQueue_.push_back(&n); }
+void Runtime::QueueDestroy(Node& n) {
+    destroyQueue_.push_back(&n);
+}
 
 void Runtime::ReportError(const char* where, const std::exception& e) {
     log::Error("{}: {}", where, e.what());
@@ -129,7 +132,8 @@ void Runtime::StartPending() {
         if (c && !c->started_ && c->ActiveAndEnabled()) pending.push_back(c);
     }
     std::stable_sort(pending.begin(), pending.end(), [](const Component* a, const Component* b) {
-        return a->startOrder != b->startOrder ? a->startOrder < b->startOrder : a->sequence_ < b->sequence_;
+        return a->startOrder != b->startOrder ? a->startOrder < b->startOrder
+                                              : a->sequence_ < b->sequence_;
     });
     for (Component* c : pending) {
         // An earlier Start may have destroyed or disabled this one.
@@ -155,6 +159,7 @@ void Runtime::UpdateRootCanvases() {
 
 void Runtime::RunFrame(double measuredDelta) {
     inFrame_ = true;
+    const uint64_t generation = sceneGeneration_;
     clock_.Tick(measuredDelta);
     UpdateRootCanvases();
     StartPending();
@@ -211,6 +216,11 @@ void Runtime::RunFrame(double measuredDelta) {
     }
     EndOfFrame();
     inFrame_ = false;
+    // The scene's first frame (set-ups, first updates and, in a window, the first drawing).
+    if (generation != firstFrameLogged_ && generation == sceneGeneration_) {
+        firstFrameLogged_ = generation;
+        log::Info("First frame done: {}", sceneName_);
+    }
 }
 
 void Runtime::EndOfFrame() {
@@ -241,7 +251,8 @@ void Runtime::EndOfFrame() {
             if (alive) n->DestroyNow();
         }
     }
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                      components_.end());
     if (!pendingScene_.empty()) {
         std::string name;
         name.swap(pendingScene_);

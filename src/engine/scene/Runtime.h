@@ -1,7 +1,7 @@
 #pragma once
-// Runtime: the engine's explicit context. It owns the clock, the tween engine, the routine and timer
-// schedulers, the input system, the UI element manager, the scene roots and every component, and
-// runs one frame in this order:
+// Runtime: the engine's explicit context. It owns the clock, the tween engine, the routine and
+// timer schedulers, the input system, the UI element manager, the scene roots and every component,
+// and runs one frame in this order:
 //   1. the clock ticks (virtual: exactly 1/60 s)
 //   2. first-frame set-ups of components not yet started (see below)
 //   3. queued input events are dispatched (press, drag, click, wheel, back key)
@@ -128,6 +128,8 @@ private:
     uint64_t nextSequence_ = 1;
     std::vector<Node*> destroyQueue_;
     std::map<std::string, std::function<void(Runtime&)>> sceneFactories_;
+    uint64_t sceneGeneration_ = 0;   // scenes loaded so far
+    uint64_t firstFrameLogged_ = 0;  // the generation whose first frame was last reported
     std::string sceneName_;
     std::string pendingScene_;
     bool inFrame_ = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
@@ -13,7 +14,8 @@ namespace {
 // Records every entry point into a shared journal.
 class Probe : public Component {
 public:
-    Probe(std::string name, std::vector<std::string>& journal) : name_(std::move(name)), journal_(journal) {}
+    Probe(std::string name, std::vector<std::string>& journal)
+        : name_(std::move(name)), journal_(journal) {}
     void Create() override { journal_.push_back(name_ + ".create"); }
     void Start() override { journal_.push_back(name_ + ".start"); }
     void Update() override { journal_.push_back(name_ + ".update"); }
@@ -35,9 +37,9 @@ TEST(Runtime, SceneCreatesEverythingBeforeStartingInDeclaredOrder) {
     });
     rt.LoadScene("Main");
     rt.RunFrame();
-    const std::vector<std::string> expected = {"deck.create", "packs.create", "other.create", "packs.start",
-                                               "deck.start",  "other.start",  "deck.update",  "packs.update",
-                                               "other.update"};
+    const std::vector<std::string> expected = {"deck.create", "packs.create", "other.create",
+                                               "packs.start", "deck.start",   "other.start",
+                                               "deck.update", "packs.update", "other.update"};
     EXPECT_EQ(journal, expected);
 }
 
@@ -78,6 +80,25 @@ TEST(Runtime, DestroyIsDeferredToTheEndOfTheFrameAndSceneLoadKeepsMarkedRoots) {
     EXPECT_NE(rt.FindRoot("b"), nullptr);
     rt.RunFrame();
     EXPECT_EQ(rt.FindRoot("b"), nullptr);
+}
+
+// Start-up is measured to this line: once per scene, after its first whole frame.
+TEST(Runtime, TheEndOfEachScenesFirstFrameIsLoggedOnce) {
+    Runtime rt;
+    rt.RegisterScene("A", [](Runtime& r) { r.CreateRoot("a"); });
+    rt.RegisterScene("B", [](Runtime& r) { r.CreateRoot("b"); });
+    log::ClearHistory();
+    rt.RunFrame();  // no scene yet
+    EXPECT_EQ(log::HistoryCount("First frame done"), 0u);
+    rt.LoadScene("A");
+    EXPECT_EQ(log::HistoryCount("First frame done: A"), 0u);
+    rt.RunFrame();
+    rt.RunFrame();
+    EXPECT_EQ(log::HistoryCount("First frame done: A"), 1u);
+    rt.LoadScene("B");
+    rt.RunFrame();
+    EXPECT_EQ(log::HistoryCount("First frame done: B"), 1u);
+    EXPECT_EQ(log::HistoryCount("First frame done"), 2u);
 }
 
 TEST(Runtime, ExceptionInUpdateIsLoggedAndOthersRunOn) {
