@@ -18,7 +18,7 @@ void Drain(AVCodecContext& codec, AVFrame& frame, FfmpegResampler& resampler,
 
 std::shared_ptr<AudioClip> Decode(const std::string& path, const std::string& name, int sampleRate,
                                   int channels) {
-    ffmpeg::FormatPtr format = ffmpeg::OpenInput(path);
+    ffmpeg::FormatPtr format = ffmpeg::OpenInput(path, nullptr, ffmpeg::StreamInfo::WhenAudioLacks);
     const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) throw ffmpeg::Failure("no audio stream");
     ffmpeg::CodecPtr codec = ffmpeg::OpenDecoder(*format->streams[index], 1);

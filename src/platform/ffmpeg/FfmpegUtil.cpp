@@ -38,7 +38,23 @@ void RouteLogs() {
     std::call_once(once, [] { av_log_set_callback(&LogCallback); });
 }
 
-FormatPtr OpenInput(const std::string& path, const AVIOInterruptCB* interrupt) {
+namespace {
+
+// Whether the container's header already gave an audio stream's codec, rate and channels.
+bool HeaderDescribesAudio(const AVFormatContext& format) {
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVCodecParameters& p = *format.streams[i]->codecpar;
+        if (p.codec_type == AVMEDIA_TYPE_AUDIO && p.codec_id != AV_CODEC_ID_NONE &&
+            p.sample_rate > 0 && p.ch_layout.nb_channels > 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+FormatPtr OpenInput(const std::string& path, const AVIOInterruptCB* interrupt,
+                    StreamInfo streamInfo) {
     RouteLogs();
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) throw Failure("out of memory");
@@ -47,6 +63,9 @@ FormatPtr OpenInput(const std::string& path, const AVIOInterruptCB* interrupt) {
     int result = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (result < 0) throw Failure(ErrorText(result));
     FormatPtr format(raw);
+    // Reading ahead decodes packets of every stream; for a short sound whose header says all that
+    // decoding needs, it is most of the cost of opening it.
+    if (streamInfo == StreamInfo::WhenAudioLacks && HeaderDescribesAudio(*format)) return format;
     result = avformat_find_stream_info(format.get(), nullptr);
     if (result < 0) throw Failure(ErrorText(result));
     return format;

@@ -44,7 +44,13 @@ std::string ErrorText(int code);
 void RouteLogs();
 
 // Opens `path` and reads its stream information. `interrupt` may be null. Throws Failure.
-FormatPtr OpenInput(const std::string& path, const AVIOInterruptCB* interrupt = nullptr);
+// How much OpenInput learns about the streams before returning.
+enum class StreamInfo {
+    Read,            // always read ahead for every stream's parameters (a video's frame rate, ...)
+    WhenAudioLacks,  // only when the container's header leaves an audio stream's format unknown
+};
+FormatPtr OpenInput(const std::string& path, const AVIOInterruptCB* interrupt = nullptr,
+                    StreamInfo streamInfo = StreamInfo::Read);
 
 // Opens a decoder for `stream` with `threads` decoding threads (0: FFmpeg picks). Throws Failure.
 CodecPtr OpenDecoder(const AVStream& stream, int threads);
