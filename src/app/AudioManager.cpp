@@ -15,9 +15,62 @@ namespace sc {
 
 AudioManager* AudioManager::Instance = nullptr;
 
-std::map<std::string, std::shared_ptr<AudioClip>>& AudioManager::dictionaryAudios() {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sounds being decoded on worker threads. They are registered at the first look at the
+// registry, so that building the rest of the scene (and decoding its pictures) overlaps them.
+struct PendingDecode {
+    std::vector<fs::path> files;
+    std::vector<std::shared_ptr<AudioClip>> results;
+    std::vector<std::string> errors;
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    ~PendingDecode() {
+        for (auto& t : threads)
+            if (t.joinable()) t.join();
+    }
+};
+
+std::unique_ptr<PendingDecode>& Pending() {
+    static std::unique_ptr<PendingDecode> pending;
+    return pending;
+}
+
+std::map<std::string, std::shared_ptr<AudioClip>>& Clips() {
     static std::map<std::string, std::shared_ptr<AudioClip>> clips;
     return clips;
+}
+
+// Waits for the decoding and registers the clips in the folder's order, so that a duplicate name
+// stops at the same place whatever finished first.
+void FinishPending() {
+    std::unique_ptr<PendingDecode> job = std::move(Pending());
+    if (!job) return;
+    for (auto& t : job->threads) t.join();
+    auto& clips = Clips();
+    for (size_t i = 0; i < job->files.size(); ++i) {
+        const std::string name = job->files[i].stem().string();
+        if (clips.count(name)) {
+            // The shipped folder must have unique names; the clips after this stay unregistered.
+            log::Error("Duplicate sound name '{}' at {}; sound registration stopped", name,
+                       job->files[i].string());
+            break;
+        }
+        if (job->results[i]) {
+            clips[name] = job->results[i];
+        } else {
+            log::Error("Sound not loaded: {}", job->errors[i]);
+        }
+    }
+}
+
+}  // namespace
+
+std::map<std::string, std::shared_ptr<AudioClip>>& AudioManager::dictionaryAudios() {
+    FinishPending();
+    return Clips();
 }
 
 AudioManager::AudioManager(AppContext& context) : context_(context) {
@@ -37,7 +90,6 @@ AudioManager::~AudioManager() {
 void AudioManager::Create() {
     if (!Instance) {
         Instance = this;
-        namespace fs = std::filesystem;
         const fs::path folder = context_.ContentPath(kSoundsFolder);
         std::vector<fs::path> files;
         std::error_code ec;
@@ -46,39 +98,28 @@ void AudioManager::Create() {
         }
         if (ec) log::Error("Sound folder {} cannot be read: {}", folder.string(), ec.message());
         std::sort(files.begin(), files.end());
-        // Decoding is the slow part of start-up: it runs on a few threads, and the clips are then
-        // registered in the folder's order, so a duplicate name stops at the same place.
-        std::vector<std::string> errors(files.size());
+        // Decoding is the slow part of start-up: it runs on a few threads while the scene is built.
+        FinishPending();  // an earlier registry's, if it is still decoding
+        auto job = std::make_unique<PendingDecode>();
+        job->files = std::move(files);
+        job->results.resize(job->files.size());
+        job->errors.resize(job->files.size());
         const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 3);
-        std::vector<std::shared_ptr<AudioClip>> results(files.size());
-        std::vector<std::thread> threads;
-        std::atomic<size_t> next{0};
-        for (size_t w = 0; w < std::min(workers, files.size()); ++w) {
-            threads.emplace_back([&] {
-                for (size_t i = next++; i < files.size(); i = next++) {
+        IAudioSystem* audio = &context_.audio;
+        PendingDecode* decode = job.get();
+        for (size_t w = 0; w < std::min(workers, decode->files.size()); ++w) {
+            decode->threads.emplace_back([audio, decode] {
+                for (size_t i = decode->next++; i < decode->files.size(); i = decode->next++) {
                     try {
-                        results[i] = context_.audio.DecodeClip(files[i].string(), files[i].stem().string());
+                        decode->results[i] = audio->DecodeClip(decode->files[i].string(),
+                                                               decode->files[i].stem().string());
                     } catch (const std::exception& e) {
-                        errors[i] = e.what();
+                        decode->errors[i] = e.what();
                     }
                 }
             });
         }
-        for (auto& t : threads) t.join();
-        auto& clips = dictionaryAudios();
-        for (size_t i = 0; i < files.size(); ++i) {
-            const std::string name = files[i].stem().string();
-            if (clips.count(name)) {
-                // The shipped folder must have unique names; the clips after this stay unregistered.
-                log::Error("Duplicate sound name '{}' at {}; sound registration stopped", name, files[i].string());
-                break;
-            }
-            if (results[i]) {
-                clips[name] = results[i];
-            } else {
-                log::Error("Sound not loaded: {}", errors[i]);
-            }
-        }
+        Pending() = std::move(job);
     } else if (Instance != this) {
         GetNode().Destroy();
     }
@@ -99,6 +140,8 @@ void AudioManager::Play(const std::string& clip) {
     ++effectCount_;
 }
 
-void AudioManager::PlayMusic(const std::string& clip) { PlayOn(*MusicSource, clip, lastMusic_); }
+void AudioManager::PlayMusic(const std::string& clip) {
+    PlayOn(*MusicSource, clip, lastMusic_);
+}
 
 }  // namespace sc
