@@ -124,6 +124,13 @@ public:
 }  // namespace
 
 std::unique_ptr<DecodedImage> SdlRenderer::DecodeImage(const std::string& path) {
+    // SDL keeps an error message per thread, which a thread it did not start never frees.
+    struct ThreadCleanup {
+        bool other;
+        ~ThreadCleanup() {
+            if (other) SDL_TLSCleanup();
+        }
+    } cleanup{std::this_thread::get_id() != thread_};
     std::string error;
     SDL_Surface* surface = DecodePng(path, error);
     if (!surface) throw RenderError(error);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/Renderer.h"
@@ -65,6 +66,7 @@ private:
     int outputHeight_ = 0;  // of the current frame, for the y flip
     // Expires when this renderer goes; textures check it before freeing themselves.
     std::shared_ptr<const void> alive_;
+    const std::thread::id thread_ = std::this_thread::get_id();  // the renderer's own
 };
 
 }  // namespace sc
