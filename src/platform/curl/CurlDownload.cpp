@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/log/Log.h"
+#include "platform/curl/CurlGlobal.h"
 #include "platform/curl/StorageFailure.h"
 #include "platform/curl/TempDestinationFile.h"
 #include "platform/curl/UriPath.h"
@@ -285,19 +286,9 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request) {
         // Every option that varies is set on every run, so nothing leaks from the handle's
         // previous transfer; the handle itself is kept for its connections.
         curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, state.isHttp ? "http,https" : "file");
-        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, options.maxRedirects);
+        SetSharedTransferOptions(handle, errorBuffer, state.isHttp ? "http,https" : "file",
+                                 options.maxRedirects, options.caBundlePath, kUserAgent);
         curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-        // Left alone when not given: a null would drop curl's built-in bundle, not restore it.
-        if (!options.caBundlePath.empty()) {
-            curl_easy_setopt(handle, CURLOPT_CAINFO, options.caBundlePath.c_str());
-        }
         curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(options.connectTimeout.count()));
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedLimit);
@@ -305,7 +296,6 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request) {
                          static_cast<long>(options.lowSpeedTime.count()));
         curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, options.receiveBufferSize);
         curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
-        curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &OnBody);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &state);
         curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &OnHeader);
