@@ -90,14 +90,16 @@ public:
         startOrder = std::numeric_limits<int>::max();
         for (const auto& atlas : atlases_) atlas->OpenBatch();
     }
-    ~FirstScreenPages() override { Close(); }
-    void Start() override { Close(); }
-
-private:
-    void Close() {
+    // Gone before its first frame (the renderer may be going too): no textures are made.
+    ~FirstScreenPages() override {
+        for (const auto& atlas : atlases_) atlas->AbandonBatch();
+    }
+    void Start() override {
         for (const auto& atlas : atlases_) atlas->CloseBatch();
         atlases_.clear();
     }
+
+private:
     std::vector<std::shared_ptr<const SpriteAtlas>> atlases_;
 };
 

@@ -167,6 +167,13 @@ void SpriteAtlas::FinishPage(size_t page) const {
     }
 }
 
+void SpriteAtlas::AbandonBatch() const {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    for (Page& p : pages_) {
+        if (p.decoding.valid()) p.decoding = {};  // waits for the worker, then drops its picture
+    }
+}
+
 void SpriteAtlas::CloseBatch() const {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
     for (size_t page = 0; page < pages_.size(); ++page)

@@ -44,6 +44,9 @@ public:
     // Batches nest; the outermost close finishes the pages. Main thread only.
     void OpenBatch() const { ++batchDepth_; }
     void CloseBatch() const;
+    // Closes a batch without making textures (when its screen goes away unused): the decoded
+    // pages are dropped, and are loaded again when next asked for.
+    void AbandonBatch() const;
     class Batch {
     public:
         explicit Batch(const SpriteAtlas* atlas) : atlas_(atlas) {

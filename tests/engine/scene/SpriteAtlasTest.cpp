@@ -90,6 +90,16 @@ TEST_F(SpriteAtlasTest, PagesAskedForInABatchGetTheirTexturesWhenTheBatchCloses)
     ASSERT_NE(card->texture, nullptr);
     EXPECT_EQ(card->texture->Width(), 8);
 
+    // An abandoned batch makes no textures; the page loads when it is next asked for.
+    const SpriteAtlas unused = SpriteAtlas::Load(host.Renderer(), Base());
+    unused.OpenBatch();
+    const auto early = unused.GetSprite("Card_01_01");
+    unused.AbandonBatch();
+    EXPECT_EQ(unused.LoadedPageCount(), 0u);
+    EXPECT_EQ(early->texture, nullptr);
+    EXPECT_EQ(unused.GetSprite("Card_01_01"), early);
+    EXPECT_NE(early->texture, nullptr);
+
     // A page that breaks after loading is reported when its batch closes; the rest still load.
     WriteManifest(R"({"pages": ["Cards_0.png", "Cards_1.png"],
         "sprites": {"A": {"page": 0, "x": 0, "y": 0, "w": 8, "h": 8},
