@@ -107,6 +107,23 @@ void Report(benchmark::State& state, double clientSeconds, double toolSeconds) {
 
 // Arg: 1 to flush the file to the disk before the rename (the client's default), 0 not to
 // (as the curl tool does not).
+// Each iteration: our client fetches `files` one after another (the timed part), then the tool
+// `command` fetches the same; the report gives both and their ratio.
+void CompareInTurn(benchmark::State& state, IStorage& storage,
+                   const std::vector<std::pair<std::string, fs::path>>& files,
+                   const std::string& command, int64_t bytesPerIteration) {
+    double client = 0;
+    double tool = 0;
+    for (auto _ : state) {
+        const double seconds = DownloadInTurn(storage, files);
+        state.SetIterationTime(seconds);
+        client += seconds;
+        tool += RunTool(command);
+    }
+    state.SetBytesProcessed(state.iterations() * bytesPerIteration);
+    Report(state, client, tool);
+}
+
 void BM_StorageLargeFile(benchmark::State& state) {
     BenchBucket& bucket = Bucket();
     CurlStorageOptions options;
@@ -116,16 +133,7 @@ void BM_StorageLargeFile(benchmark::State& state) {
         {"large.bin", bucket.root / "client" / "large.bin"}};
     const std::string command = "curl -s -o " + (bucket.root / "tool" / "large.bin").string() +
                                 " " + bucket.server->BaseUrl() + "/large.bin";
-    double client = 0;
-    double tool = 0;
-    for (auto _ : state) {
-        const double seconds = DownloadInTurn(*storage, files);
-        state.SetIterationTime(seconds);
-        client += seconds;
-        tool += RunTool(command);
-    }
-    state.SetBytesProcessed(state.iterations() * kLargeSize);
-    Report(state, client, tool);
+    CompareInTurn(state, *storage, files, command, kLargeSize);
 }
 BENCHMARK(BM_StorageLargeFile)
     ->Arg(1)
@@ -147,16 +155,7 @@ void BM_StorageSmallFilesInTurn(benchmark::State& state) {
     const std::string command = "for i in $(seq 0 " + std::to_string(kSmallCount - 1) +
                                 "); do curl -s -o " + (bucket.root / "tool").string() + "/$i.bin " +
                                 bucket.server->BaseUrl() + "/small/$i.bin || exit 1; done";
-    double client = 0;
-    double tool = 0;
-    for (auto _ : state) {
-        const double seconds = DownloadInTurn(*storage, files);
-        state.SetIterationTime(seconds);
-        client += seconds;
-        tool += RunTool(command);
-    }
-    state.SetBytesProcessed(state.iterations() * kSmallCount * kSmallSize);
-    Report(state, client, tool);
+    CompareInTurn(state, *storage, files, command, kSmallCount * kSmallSize);
 }
 BENCHMARK(BM_StorageSmallFilesInTurn)
     ->Arg(1)
