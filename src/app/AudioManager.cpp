@@ -99,7 +99,6 @@ void AudioManager::Create() {
         if (ec) log::Error("Sound folder {} cannot be read: {}", folder.string(), ec.message());
         std::sort(files.begin(), files.end());
         // Decoding is the slow part of start-up: it runs on a few threads while the scene is built.
-        FinishPending();  // an earlier registry's, if it is still decoding
         auto job = std::make_unique<PendingDecode>();
         job->files = std::move(files);
         job->results.resize(job->files.size());

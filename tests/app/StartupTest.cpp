@@ -4,6 +4,7 @@
 
 #include "app/AtlasManager.h"
 #include "app/AudioManager.h"
+#include "engine/scene/Node.h"
 #include "platform/Audio.h"
 #include "support/HeadlessApp.h"
 
@@ -37,6 +38,29 @@ TEST(Startup, MainSceneHoldsTheFirstPackAndItsCardsBeforeAnyChoice) {
     EXPECT_TRUE(app.Holds("ui.LobbyMode.visible == true"));
     EXPECT_TRUE(app.Holds("ui.PlayerMode.visible == false"));
     EXPECT_GE(app.Number("SoundCardApplicationManager.itemCount"), 30);
+}
+
+// The pictures of the first screens are decoded on workers while the scene is built and set up;
+// by the end of the first frame every one of them is a texture, ready to be drawn.
+TEST(Startup, FirstScreensHaveTheirPicturesByTheEndOfTheFirstFrame) {
+    HeadlessApp app;
+    EXPECT_TRUE(app.Holds("log ~ \"First frame done: MainScene\""));
+    for (const char* path :
+         {"Packs.pack[0].image", "Packs.pack[1].image", "Deck.card[0].image", "Deck.card[1].image",
+          "PackSelector.backgroundImage", "PackSelector.buttonStart"}) {
+        SCOPED_TRACE(path);
+        Node* node = app.NodeAt(path);
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->image, nullptr);
+        ASSERT_NE(node->image->sprite, nullptr);
+        EXPECT_NE(node->image->sprite->texture, nullptr);
+    }
+    // A pack opened later loads its own page when its cards are first shown.
+    app.Run("tap PackSelector.buttonSlideRight\nwait 1\ntap PackSelector.buttonStart\nwait 1");
+    Node* card = app.NodeAt("Deck.card[0].image");
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->image->sprite, nullptr);
+    EXPECT_NE(card->image->sprite->texture, nullptr);
 }
 
 TEST(Startup, RegistriesKeepTheirFirstInstanceWhenTheMainSceneLoadsAgain) {

@@ -47,20 +47,6 @@ public:
     // Closes a batch without making textures (when its screen goes away unused): the decoded
     // pages are dropped, and are loaded again when next asked for.
     void AbandonBatch() const;
-    class Batch {
-    public:
-        explicit Batch(const SpriteAtlas* atlas) : atlas_(atlas) {
-            if (atlas_) atlas_->OpenBatch();
-        }
-        ~Batch() {
-            if (atlas_) atlas_->CloseBatch();
-        }
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-
-    private:
-        const SpriteAtlas* atlas_;
-    };
 
 private:
     struct Page {

@@ -84,14 +84,16 @@ std::optional<std::chrono::seconds> RetryAfterSeconds(const std::string& text) {
     return std::chrono::seconds(std::min<long long>(seconds, 24 * 3600));
 }
 
-}  // namespace
-
+// The text of a remote value: strings as they are, integers in decimal, decimals in their
+// shortest exact form, booleans as "true" or "false".
 std::string ConfigValueText(const ConfigValue& value) {
     if (const auto* text = std::get_if<std::string>(&value)) return *text;
     if (const auto* integer = std::get_if<int64_t>(&value)) return std::to_string(*integer);
     if (const auto* number = std::get_if<double>(&value)) return fmt::format("{}", *number);
     return std::get<bool>(value) ? "true" : "false";
 }
+
+}  // namespace
 
 CurlRemoteConfig::CurlRemoteConfig(std::string address, CurlRemoteConfigOptions options)
     : address_(std::move(address)), options_(std::move(options)) {}

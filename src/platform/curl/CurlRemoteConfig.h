@@ -49,8 +49,6 @@ public:
     bool ActivateFetched() override;
     std::string GetString(const std::string& key) const override;
 
-    const std::string& Address() const { return address_; }
-
 private:
     using Job = std::function<void(bool canceled)>;
     void Post(Job job);
@@ -78,9 +76,5 @@ private:
     std::atomic<bool> cancel_{false};
     std::thread worker_;
 };
-
-// The text of a remote value: strings as they are, integers in decimal, decimals in their
-// shortest exact form, booleans as "true" or "false".
-std::string ConfigValueText(const ConfigValue& value);
 
 }  // namespace sc

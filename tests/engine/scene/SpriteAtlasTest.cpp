@@ -69,19 +69,19 @@ TEST_F(SpriteAtlasTest, PagesAskedForInABatchGetTheirTexturesWhenTheBatchCloses)
     const SpriteAtlas atlas = SpriteAtlas::Load(host.Renderer(), Base());
     std::shared_ptr<const Sprite> pack, other, card;
     {
-        SpriteAtlas::Batch outer(&atlas);
+        atlas.OpenBatch();
         pack = atlas.GetSprite("Pack_01");
-        {
-            SpriteAtlas::Batch inner(&atlas);
-            card = atlas.GetSprite("Card_01_01");
-            other = atlas.GetSprite("Pack_02");  // the same page, asked for again
-        }
+        atlas.OpenBatch();  // batches nest
+        card = atlas.GetSprite("Card_01_01");
+        other = atlas.GetSprite("Pack_02");  // the same page, asked for again
+        atlas.CloseBatch();
         // Handed out at once; the pages are decoding until the outermost batch closes.
         ASSERT_NE(pack, nullptr);
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(pack->texture, nullptr);
         EXPECT_EQ(card->texture, nullptr);
         EXPECT_EQ(atlas.LoadedPageCount(), 0u);
+        atlas.CloseBatch();
     }
     EXPECT_EQ(atlas.LoadedPageCount(), 2u);
     ASSERT_NE(pack->texture, nullptr);
@@ -112,11 +112,10 @@ TEST_F(SpriteAtlasTest, PagesAskedForInABatchGetTheirTexturesWhenTheBatchCloses)
         truncate << std::string(200, 'x');
     }
     log::ClearHistory();
-    {
-        SpriteAtlas::Batch batch(&broken);
-        broken.GetSprite("A");
-        broken.GetSprite("B");
-    }
+    broken.OpenBatch();
+    broken.GetSprite("A");
+    broken.GetSprite("B");
+    broken.CloseBatch();
     EXPECT_EQ(broken.LoadedPageCount(), 1u);
     EXPECT_EQ(log::HistoryCount("Atlas page not loaded"), 1u);
     EXPECT_EQ(broken.GetSprite("B")->texture, nullptr);  // not tried again
