@@ -295,17 +295,6 @@ TEST_F(DeckCommands, EveryCommandIsANoOpWhenTheCurrentIndexIsOutsideTheList) {
     EXPECT_TRUE(app.Holds("SoundCardDeck.list[0].isFront == false"));
 }
 
-// The transfer runs on the storage client's threads in real time, so no frame count bounds it: wait
-// for its report before the frames that act on it.
-bool WaitForTransfer(const AdjustVideo& video) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!video.isDownloaed && video.ErrMsg().empty()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return video.isDownloaed;
-}
-
 // A missing clip is fetched from the bucket and then starts by itself, as the command that asked.
 TEST(DeckCommandsDownload, AMissingClipIsDownloadedAndThenPlaysWithoutAnotherTap) {
     struct Case {
@@ -325,14 +314,20 @@ TEST(DeckCommandsDownload, AMissingClipIsDownloadedAndThenPlaysWithoutAnotherTap
             expect SoundCardDeck.buttonPlay.interactable == false
             expect SoundCardDeck.buttonSing.interactable == false
         )");
-        // The transfer runs in real time: by now the label shows the request or already its progress.
+        // The transfer runs in real time: by now the label shows the request or its progress, or
+        // (a fast copy finished during the tap's frames) the clip has arrived and the label is
+        // clear.
         const FieldValue label = fresh.Read("AdjustVideo.progressText.text");
         const std::string text = std::get<std::string>(label);
-        EXPECT_TRUE(text == "Prepare to download ..." || text.find("MB (") != std::string::npos) << text;
+        const bool arrived = fresh.Holds("file.pack1_video_01.mp4 == true");
+        EXPECT_TRUE(text == "Prepare to download ..." || text.find("MB (") != std::string::npos ||
+                    (arrived && text.empty()))
+            << text;
         SoundCardDeck& deck = Find<SoundCardDeck>(fresh);
-        ASSERT_TRUE(WaitForTransfer(*deck.adjustVideo)) << deck.adjustVideo->ErrMsg();
+        // No frame count bounds a real-time transfer: wait in real time for the clip to start.
+        ASSERT_TRUE(fresh.FramesUntil("AdjustVideo.isPlaying == true"))
+            << deck.adjustVideo->ErrMsg();
         fresh.Run(R"(
-            wait-until AdjustVideo.isPlaying == true 2
             expect file.pack1_video_01.mp4 == true
             expect AdjustVideo.startSteps == 1
             expect AdjustVideo.progressText.text != "Prepare to download ..."
