@@ -30,11 +30,23 @@ void BM_EngineFrame(benchmark::State& state) {
         Node& n = *all[i];
         for (int k = 0; k < tweensPerNode; ++k) {
             switch (k % 5) {
-                case 0: tw.LocalMoveY(n, 300, 2.0f + k * 0.1f).SetLoops(-1, LoopType::Yoyo); break;
-                case 1: tw.Fade(*n.image, 0.2f, 1.5f).SetLoops(-1, LoopType::Yoyo); break;
-                case 2: tw.Scale(n, 1.3f, 1.0f).SetLoops(-1, LoopType::Yoyo); break;
-                case 3: tw.Color(*n.text, Color{1, 0, 0, 1}, 0.8f).SetLoops(-1, LoopType::Restart); break;
-                default: tw.LocalMoveX(n, -200, 3.0f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo); break;
+                case 0:
+                    tw.LocalMoveY(n, 300, 2.0f + k * 0.1f).SetLoops(-1, LoopType::Yoyo);
+                    break;
+                case 1:
+                    tw.Fade(*n.image, 0.2f, 1.5f).SetLoops(-1, LoopType::Yoyo);
+                    break;
+                case 2:
+                    tw.Scale(n, 1.3f, 1.0f).SetLoops(-1, LoopType::Yoyo);
+                    break;
+                case 3:
+                    tw.Color(*n.text, Color{1, 0, 0, 1}, 0.8f).SetLoops(-1, LoopType::Restart);
+                    break;
+                default:
+                    tw.LocalMoveX(n, -200, 3.0f)
+                        .SetEase(Ease::InOutSine)
+                        .SetLoops(-1, LoopType::Yoyo);
+                    break;
             }
         }
     }

@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     }
     try {
         AppHost app(settings);
-        const std::string scene = settings.scene.empty() ? std::string(kSplashScene) : settings.scene;
+        const std::string scene =
+            settings.scene.empty() ? std::string(kSplashScene) : settings.scene;
         if (!app.GetRuntime().HasScene(scene)) {
             std::cerr << "soundcards: no scene named " << scene << "\n";
             return 2;

@@ -25,8 +25,8 @@ Node& DialogLayer(UiBuilder& ui, Node& canvas, const char* name, int sortingOrde
     return layer;
 }
 
-Node& CaptionButton(UiBuilder& ui, Node& parent, const std::string& name, const char* sprite, const char* key,
-                    Vec2 size, Vec3 pos, std::function<void()> onClick) {
+Node& CaptionButton(UiBuilder& ui, Node& parent, const std::string& name, const char* sprite,
+                    const char* key, Vec2 size, Vec3 pos, std::function<void()> onClick) {
     Node& b = ui.Button(parent, name, sprite, size, pos, std::move(onClick));
     ui.KeyLabel(b, "label", key, size.y * 0.36f, {size.x - 30, size.y - 20}, {0, 0, 0});
     return b;
@@ -34,7 +34,8 @@ Node& CaptionButton(UiBuilder& ui, Node& parent, const std::string& name, const 
 
 }  // namespace
 
-Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager) {
+Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas,
+                    SoundCardApplicationManager& manager) {
     UIElementManager& elements = ctx.runtime.UI();
 
     // The settings page: the language chooser, the premium offer and the link buttons.
@@ -42,7 +43,8 @@ Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas, SoundCardAppli
     ui.Stretch(settings, "dim").AddImage().color = {0, 0, 0, 0.45f};
     ui.Image(settings, "panel", "popup_panel", {1000, 960}, {0, 0, 0});
     ui.KeyLabel(settings, "Title", "Settings.Title", 70, {900, 110}, {0, 385, 0}, kInk);
-    ui.KeyLabel(settings, "LanguageLabel", "Settings.Language", 48, {300, 100}, {-250, 265, 0}, kInk);
+    ui.KeyLabel(settings, "LanguageLabel", "Settings.Language", 48, {300, 100}, {-250, 265, 0},
+                kInk);
     // The chooser's list opens on its own canvas, above the buttons below it.
     Node& languageNode = settings.CreateChild("dropdownLanguage");
     languageNode.SetSize(440, 100);
@@ -60,30 +62,31 @@ Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas, SoundCardAppli
     languageList.captionText->text->color = Color::White();
     languageList.onChanged = [&chooser](int index) { chooser.OnChanged(index); };
     auto& settingsManager = settings.AddComponent<SettingsManager>(ctx);
-    CaptionButton(ui, settings, "buttonPremium", "button_yes", "Premium.Download", {560, 120}, {0, 130, 0},
-                  [&elements] { elements.Show("PremiumPopup"); });
-    CaptionButton(ui, settings, "buttonPrivacy", "button_ok", "Settings.Privacy", {560, 110}, {0, 0, 0},
-                  [&settingsManager] { settingsManager.OnClickPrivacy(); });
-    CaptionButton(ui, settings, "buttonDeveloper", "button_ok", "Settings.Developer", {560, 110}, {0, -125, 0},
-                  [&settingsManager] { settingsManager.OnClickDeveloper(); });
+    CaptionButton(ui, settings, "buttonPremium", "button_yes", "Premium.Download", {560, 120},
+                  {0, 130, 0}, [&elements] { elements.Show("PremiumPopup"); });
+    CaptionButton(ui, settings, "buttonPrivacy", "button_ok", "Settings.Privacy", {560, 110},
+                  {0, 0, 0}, [&settingsManager] { settingsManager.OnClickPrivacy(); });
+    CaptionButton(ui, settings, "buttonDeveloper", "button_ok", "Settings.Developer", {560, 110},
+                  {0, -125, 0}, [&settingsManager] { settingsManager.OnClickDeveloper(); });
     Node& toyShop = ui.Button(settings, "buttonToyShop", "toy_other", {360, 130}, {0, -275, 0},
                               [&settingsManager] { settingsManager.OnClickBuyToy(); });
     auto& toyLink = toyShop.AddComponent<ButtonToyLink>(ctx.localization);
     toyLink.buttonKO = ui.Ui("toy_ko");
     toyLink.buttonNonKO = ui.Ui("toy_other");
     toyLink.backgroundImage = &toyShop;
-    ui.Button(settings, "buttonClose", "button_close", {110, 110}, {440, 430, 0}, [&elements, &languageList] {
-        languageList.Hide();
-        elements.Hide("SettingsPopup");
-    });
+    ui.Button(settings, "buttonClose", "button_close", {110, 110}, {440, 430, 0},
+              [&elements, &languageList] {
+                  languageList.Hide();
+                  elements.Hide("SettingsPopup");
+              });
 
     Node& premium = DialogLayer(ui, canvas, "PremiumPopup", 36);
     ui.Stretch(premium, "dim").AddImage().color = {0, 0, 0, 0.45f};
     ui.Image(premium, "panel", "popup_panel", {900, 560}, {0, 0, 0});
     ui.KeyLabel(premium, "Title", "Premium.Title", 64, {800, 100}, {0, 180, 0}, kInk);
     ui.KeyLabel(premium, "Description", "Premium.Description", 40, {780, 200}, {0, 30, 0}, kInk);
-    CaptionButton(ui, premium, "buttonDownload", "button_yes", "Premium.Download", {420, 130}, {0, -170, 0},
-                  [&manager] { manager.DownloadPremium(); });
+    CaptionButton(ui, premium, "buttonDownload", "button_yes", "Premium.Download", {420, 130},
+                  {0, -170, 0}, [&manager] { manager.DownloadPremium(); });
     ui.Button(premium, "buttonClose", "button_close", {100, 100}, {400, 230, 0},
               [&elements] { elements.Hide("PremiumPopup"); });
 
@@ -115,7 +118,8 @@ Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas, SoundCardAppli
     CaptionButton(ui, yesNo, "buttonNo", "button_no", "Popup.No", {300, 130}, {190, -190, 0},
                   [&popup] { popup.Negative(); });
     Node& ok = dialog.CreateChild("ButtonGroupOK");
-    CaptionButton(ui, ok, "buttonOK", "button_ok", "Popup.OK", {320, 130}, {0, -190, 0}, [&popup] { popup.OK(); });
+    CaptionButton(ui, ok, "buttonOK", "button_ok", "Popup.OK", {320, 130}, {0, -190, 0},
+                  [&popup] { popup.OK(); });
     popup.ButtonGroupYesNo = &yesNo;
     popup.ButtonGroupOK = &ok;
     manager.popup = &popup;

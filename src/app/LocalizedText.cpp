@@ -6,7 +6,8 @@
 
 namespace sc {
 
-LocalizedText::LocalizedText(LocalizationService& service, std::string k) : key(std::move(k)), service_(service) {
+LocalizedText::LocalizedText(LocalizationService& service, std::string k)
+    : key(std::move(k)), service_(service) {
     ExposeField("key", &key);
 }
 

@@ -15,10 +15,12 @@ class IAudioSource;
 
 // The deck screen ("PlayerMode") with its card carousel, dock, commands, video surface, stars,
 // microphone indicator, visualizer, score overlay and hand guide.
-SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager,
-                               PackSelector& selector, IAudioSource& bgm);
+SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas,
+                               SoundCardApplicationManager& manager, PackSelector& selector,
+                               IAudioSource& bgm);
 
 // The message dialog, the settings page, the premium offer and the download dialog.
-Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager);
+Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas,
+                    SoundCardApplicationManager& manager);
 
 }  // namespace sc

@@ -8,7 +8,8 @@ namespace sc {
 
 Splash::Splash(std::shared_ptr<IVideoPlayer> player) : player_(std::move(player)) {
     ExposeField("fadesStarted", &fadesStarted);
-    Expose("cameraAlpha", [this] { return FieldValue{vp ? static_cast<double>(vp->CameraAlpha()) : 0.0}; });
+    Expose("cameraAlpha",
+           [this] { return FieldValue{vp ? static_cast<double>(vp->CameraAlpha()) : 0.0}; });
     Expose("isPlaying", [this] { return FieldValue{vp && vp->IsPlaying()}; });
 }
 
@@ -34,7 +35,9 @@ void Splash::OnVideoFinished(IVideoPlayer& player) {
     IVideoPlayer* p = &player;
     Runtime& rt = GetRuntime();
     rt.Tweens()
-        .Float(p, [p] { return p->CameraAlpha(); }, [p](float a) { p->SetCameraAlpha(a); }, 0.0f, kFadeSeconds, p)
+        .Float(
+            p, [p] { return p->CameraAlpha(); }, [p](float a) { p->SetCameraAlpha(a); }, 0.0f,
+            kFadeSeconds, p)
         .OnComplete([&rt] { rt.LoadScene(kMainScene); });
 }
 

@@ -28,7 +28,11 @@ void DraggableCard::OnDrag(PointerEventData& e) {
 
 void DraggableCard::OnEndDrag(PointerEventData& e) {
     if (scollRect) scollRect->OnEndDrag(e);
-    if (e.position.y >= 0) GetRuntime().Tweens().LocalMoveY(GetNode(), kRestY, kReturnSeconds).SetEase(Ease::OutElastic);
+    if (e.position.y >= 0)
+        GetRuntime()
+            .Tweens()
+            .LocalMoveY(GetNode(), kRestY, kReturnSeconds)
+            .SetEase(Ease::OutElastic);
 }
 
 }  // namespace sc

@@ -10,7 +10,9 @@ HandGuide::HandGuide() {
     ExposeField("guidesStarted", &guidesStarted);
 }
 
-void HandGuide::Start() { image = GetNode().image.get(); }
+void HandGuide::Start() {
+    image = GetNode().image.get();
+}
 
 void HandGuide::FadeOut() {
     TweenManager& tw = GetRuntime().Tweens();
@@ -37,9 +39,13 @@ void HandGuide::RunGuide(float fromY, float toY) {
         });
 }
 
-void HandGuide::InsertGuide() { RunGuide(kUpperY, kLowerY); }
+void HandGuide::InsertGuide() {
+    RunGuide(kUpperY, kLowerY);
+}
 
-void HandGuide::RemoveGuide() { RunGuide(kLowerY, kUpperY); }
+void HandGuide::RemoveGuide() {
+    RunGuide(kLowerY, kUpperY);
+}
 
 void HandGuide::ClearTween() {
     TweenManager& tw = GetRuntime().Tweens();

@@ -50,9 +50,11 @@ void SoundCard::Init(SoundCardDeck& parent, ModelSoundCard& cardModel, int cardI
 
 void SoundCard::Refresh() {
     const std::string prefix = deck->CurrentPrefix();
-    const std::string name = model->isFront ? CardSpriteName(prefix, index + 1) : CardBackSpriteName(prefix, index + 1);
+    const std::string name =
+        model->isFront ? CardSpriteName(prefix, index + 1) : CardBackSpriteName(prefix, index + 1);
     if (image && image->image) {
-        image->image->sprite = AtlasManager::Instance ? AtlasManager::Instance->CardSprite(name) : nullptr;
+        image->image->sprite =
+            AtlasManager::Instance ? AtlasManager::Instance->CardSprite(name) : nullptr;
         image->image->color = Color::White();
     }
     LoadScore(index);
@@ -86,8 +88,8 @@ void SoundCard::OnBeginDrag(PointerEventData& e) {
 void SoundCard::OnDrag(PointerEventData& e) {
     Node& n = GetNode();
     const float y = n.LocalPosition().y;
-    if (std::fabs(e.delta.x) > std::fabs(e.delta.y) && std::fabs(y - kRowY) <= kRowTolerance && parentScrollRect &&
-        !isDock) {
+    if (std::fabs(e.delta.x) > std::fabs(e.delta.y) && std::fabs(y - kRowY) <= kRowTolerance &&
+        parentScrollRect && !isDock) {
         parentScrollRect->OnDrag(e);
         isTryDock = false;
         return;
@@ -133,21 +135,23 @@ void SoundCard::Dock(bool positionOnly) {
     Node& n = GetNode();
     tw.Complete(&n);
     SoundCardDeck* d = deck;
-    tw.LocalMoveY(n, kDockY, kDockMoveSeconds).SetEase(Ease::InSine).OnComplete([this, d, positionOnly] {
-        if (positionOnly) return;
-        const bool showsFront = model->isFront;
-        TweenManager& t = d->GetRuntime().Tweens();
-        d->buttonPlay->button->interactable = true;
-        d->buttonSing->button->interactable = !showsFront;
-        d->buttonFlip->button->interactable = false;
-        if (d->Bgm) {
-            IAudioSource* bgm = d->Bgm;
-            t.Volume(*bgm, 0, 1).OnComplete([bgm] { bgm->Pause(); });
-        }
-        d->buttonSlideLeft->button->interactable = false;
-        d->buttonSlideRight->button->interactable = false;
-        if (d->TopPanel && d->TopPanel->canvas) d->TopPanel->canvas->sortingOrder = -1;
-    });
+    tw.LocalMoveY(n, kDockY, kDockMoveSeconds)
+        .SetEase(Ease::InSine)
+        .OnComplete([this, d, positionOnly] {
+            if (positionOnly) return;
+            const bool showsFront = model->isFront;
+            TweenManager& t = d->GetRuntime().Tweens();
+            d->buttonPlay->button->interactable = true;
+            d->buttonSing->button->interactable = !showsFront;
+            d->buttonFlip->button->interactable = false;
+            if (d->Bgm) {
+                IAudioSource* bgm = d->Bgm;
+                t.Volume(*bgm, 0, 1).OnComplete([bgm] { bgm->Pause(); });
+            }
+            d->buttonSlideLeft->button->interactable = false;
+            d->buttonSlideRight->button->interactable = false;
+            if (d->TopPanel && d->TopPanel->canvas) d->TopPanel->canvas->sortingOrder = -1;
+        });
 }
 
 void SoundCard::UnDock() {

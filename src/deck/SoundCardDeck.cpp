@@ -40,7 +40,8 @@ SoundCardDeck::SoundCardDeck(AppContext& context) : context_(context) {
     ExposeField("wordText", &wordText);
     ExposeField("StarContainer", &starContainerNode);
     ExposeField("buttonHome", &buttonHome);
-    Expose("currentSoundCard", [this] { return FieldValue{static_cast<const Reflectable*>(currentSoundCard)}; });
+    Expose("currentSoundCard",
+           [this] { return FieldValue{static_cast<const Reflectable*>(currentSoundCard)}; });
     ExposeField("canDrag", &canDrag);
     ExposeField("visualizer", &visualizer);
     ExposeField("isPause", &isPause);
@@ -50,15 +51,18 @@ SoundCardDeck::SoundCardDeck(AppContext& context) : context_(context) {
     ExposeField("isSing", &isSing);
     ExposeField("obj_optionbtnEnable", &obj_optionbtnEnable);
     ExposeField("obj_optionbtnDisable", &obj_optionbtnDisable);
-    Expose("AdjustVideo", [this] { return FieldValue{static_cast<const Reflectable*>(adjustVideo)}; });
+    Expose("AdjustVideo",
+           [this] { return FieldValue{static_cast<const Reflectable*>(adjustVideo)}; });
     Expose("handGuide", [this] { return FieldValue{static_cast<const Reflectable*>(handGuide)}; });
-    Expose("particleEffect", [this] { return FieldValue{static_cast<const Reflectable*>(particleEffect)}; });
+    Expose("particleEffect",
+           [this] { return FieldValue{static_cast<const Reflectable*>(particleEffect)}; });
     Expose("listCount", [this] { return FieldValue{static_cast<double>(list.size())}; });
     ExposeIndexed("list", [this](int i) -> FieldValue {
         if (i < 0 || i >= static_cast<int>(list.size())) return {};
         return FieldValue{static_cast<const Reflectable*>(&list[i])};
     });
-    Expose("BgmVolume", [this] { return FieldValue{Bgm ? static_cast<double>(Bgm->Volume()) : 0.0}; });
+    Expose("BgmVolume",
+           [this] { return FieldValue{Bgm ? static_cast<double>(Bgm->Volume()) : 0.0}; });
     Expose("BgmPlaying", [this] { return FieldValue{Bgm && Bgm->IsPlaying()}; });
 }
 
@@ -84,7 +88,9 @@ void SoundCardDeck::Start() {
     buttonPause->SetActive(false);
     canDrag = true;
     scroller->SetDelegate(this);
-    scroller->scrollerSnapped = [this](Carousel& s, int c, int d, CarouselCell* v) { OnScrollerSnapped(s, c, d, v); };
+    scroller->scrollerSnapped = [this](Carousel& s, int c, int d, CarouselCell* v) {
+        OnScrollerSnapped(s, c, d, v);
+    };
     scroller->scrollerScrollingChanged = [this](Carousel&, bool) {
         canDrag = false;
         guideTimer = GetRuntime().Time();
@@ -94,7 +100,9 @@ void SoundCardDeck::Start() {
     EventSystem& input = GetRuntime().Input();
     const int t = input.dragThreshold;
     const float dpi = context_.device.ScreenDpi();
-    if (dpi > 0) input.dragThreshold = std::max(t, static_cast<int>(dpi * static_cast<float>(t) / kReferenceDpi));
+    if (dpi > 0)
+        input.dragThreshold =
+            std::max(t, static_cast<int>(dpi * static_cast<float>(t) / kReferenceDpi));
     BuildList();
     guideTimer = GetRuntime().Time();
 }
@@ -135,9 +143,13 @@ Routine SoundCardDeck::ShowTopPanel() {
     ShowTopPanelNow(true);
 }
 
-int SoundCardDeck::GetNumberOfCells(Carousel&) { return static_cast<int>(list.size()); }
+int SoundCardDeck::GetNumberOfCells(Carousel&) {
+    return static_cast<int>(list.size());
+}
 
-float SoundCardDeck::GetCellViewSize(Carousel&, int) { return kCellSize; }
+float SoundCardDeck::GetCellViewSize(Carousel&, int) {
+    return kCellSize;
+}
 
 CarouselCell* SoundCardDeck::GetCellView(Carousel& s, int dataIndex, int) {
     auto* cell = static_cast<SoundCard*>(&s.GetCellView(cellViewTemplate));
@@ -162,9 +174,13 @@ void SoundCardDeck::OnScrollerSnapped(Carousel&, int, int dataIndex, CarouselCel
     canDrag = true;
 }
 
-void SoundCardDeck::SlideLeft() { scroller->Snap(-1); }
+void SoundCardDeck::SlideLeft() {
+    scroller->Snap(-1);
+}
 
-void SoundCardDeck::SlideRight() { scroller->Snap(+1); }
+void SoundCardDeck::SlideRight() {
+    scroller->Snap(+1);
+}
 
 void SoundCardDeck::Update() {
     const double now = GetRuntime().Time();
@@ -338,7 +354,8 @@ void SoundCardDeck::ExitSingALong() {
 }
 
 void SoundCardDeck::OnClickFlip() {
-    if (currentIndex < 0 || currentIndex >= static_cast<int>(list.size()) || !currentSoundCard) return;
+    if (currentIndex < 0 || currentIndex >= static_cast<int>(list.size()) || !currentSoundCard)
+        return;
     const int index = currentIndex;
     const int generation = listGeneration_;
     AudioManager::Instance->Play("flip");
@@ -352,12 +369,16 @@ void SoundCardDeck::OnClickFlip() {
         if (generation == listGeneration_ && index < static_cast<int>(list.size())) {
             ModelSoundCard& model = list[index];
             model.isFront = !model.isFront;
-            const std::string name = model.isFront ? CardSpriteName(CurrentPrefix(), currentIndex + 1)
-                                                   : CardBackSpriteName(CurrentPrefix(), currentIndex + 1);
-            if (AtlasManager::Instance) imageNode->image->sprite = AtlasManager::Instance->CardSprite(name);
+            const std::string name = model.isFront
+                                         ? CardSpriteName(CurrentPrefix(), currentIndex + 1)
+                                         : CardBackSpriteName(CurrentPrefix(), currentIndex + 1);
+            if (AtlasManager::Instance)
+                imageNode->image->sprite = AtlasManager::Instance->CardSprite(name);
         }
         t.Kill(imageNode->image.get());
-        t.LocalRotate(*imageNode, {0, 0, 0}, 0.3f).OnComplete([this] { buttonFlip->button->interactable = true; });
+        t.LocalRotate(*imageNode, {0, 0, 0}, 0.3f).OnComplete([this] {
+            buttonFlip->button->interactable = true;
+        });
     });
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "catalogue/ModelSoundCard.h"
-#include "engine/scene/Component.h"
 #include "engine/routine/Routine.h"
+#include "engine/scene/Component.h"
 #include "engine/widgets/Carousel.h"
 
 namespace sc {
@@ -82,7 +82,8 @@ public:
     int GetNumberOfCells(Carousel& scroller) override;
     float GetCellViewSize(Carousel& scroller, int dataIndex) override;
     CarouselCell* GetCellView(Carousel& scroller, int dataIndex, int cellIndex) override;
-    void OnScrollerSnapped(Carousel& scroller, int cellIndex, int dataIndex, CarouselCell* cellView);
+    void OnScrollerSnapped(Carousel& scroller, int cellIndex, int dataIndex,
+                           CarouselCell* cellView);
     void SlideLeft();
     void SlideRight();
     void GoToReady();

@@ -15,7 +15,8 @@ PackSelector::PackSelector() {
     ExposeField("currentIndex", &currentIndex);
     ExposeField("buttonSlideLeft", &buttonSlideLeft);
     ExposeField("buttonSlideRight", &buttonSlideRight);
-    Expose("currentPack", [this] { return FieldValue{static_cast<const Reflectable*>(currentPack)}; });
+    Expose("currentPack",
+           [this] { return FieldValue{static_cast<const Reflectable*>(currentPack)}; });
     Expose("packCount", [this] { return FieldValue{static_cast<double>(list.size())}; });
     ExposeIndexed("list", [this](int i) -> FieldValue {
         if (i < 0 || i >= static_cast<int>(list.size())) return {};
@@ -26,8 +27,12 @@ PackSelector::PackSelector() {
 
 void PackSelector::Start() {
     scroller->SetDelegate(this);
-    scroller->scrollerSnapped = [this](Carousel& s, int c, int d, CarouselCell* v) { OnScrollerSnapped(s, c, d, v); };
-    scroller->scrollerScrollingChanged = [this](Carousel& s, bool moving) { OnScrollingChanged(s, moving); };
+    scroller->scrollerSnapped = [this](Carousel& s, int c, int d, CarouselCell* v) {
+        OnScrollerSnapped(s, c, d, v);
+    };
+    scroller->scrollerScrollingChanged = [this](Carousel& s, bool moving) {
+        OnScrollingChanged(s, moving);
+    };
     scroller->loop = true;
 
     list = BuildPackModels(*applicationManager->souncCardData);
@@ -37,9 +42,13 @@ void PackSelector::Start() {
     scrollRect = &scroller->GetScrollRect();
 }
 
-int PackSelector::GetNumberOfCells(Carousel&) { return static_cast<int>(list.size()); }
+int PackSelector::GetNumberOfCells(Carousel&) {
+    return static_cast<int>(list.size());
+}
 
-float PackSelector::GetCellViewSize(Carousel&, int) { return kCellSize; }
+float PackSelector::GetCellViewSize(Carousel&, int) {
+    return kCellSize;
+}
 
 CarouselCell* PackSelector::GetCellView(Carousel& s, int dataIndex, int) {
     auto* cell = static_cast<Pack*>(&s.GetCellView(cellViewTemplate));
@@ -65,8 +74,12 @@ void PackSelector::OnScrollerSnapped(Carousel&, int, int dataIndex, CarouselCell
     if (buttonStart) buttonStart->button->interactable = true;
 }
 
-void PackSelector::SlideLeft() { scroller->Snap(-1); }
+void PackSelector::SlideLeft() {
+    scroller->Snap(-1);
+}
 
-void PackSelector::SlideRight() { scroller->Snap(+1); }
+void PackSelector::SlideRight() {
+    scroller->Snap(+1);
+}
 
 }  // namespace sc

@@ -44,7 +44,8 @@ public:
     CarouselCell* GetCellView(Carousel& scroller, int dataIndex, int cellIndex) override;
 
     void OnScrollingChanged(Carousel& scroller, bool scrolling);
-    void OnScrollerSnapped(Carousel& scroller, int cellIndex, int dataIndex, CarouselCell* cellView);
+    void OnScrollerSnapped(Carousel& scroller, int cellIndex, int dataIndex,
+                           CarouselCell* cellView);
     void SlideLeft();
     void SlideRight();
 };

@@ -1,6 +1,7 @@
 #pragma once
 // Video player port: plays a clip file into a texture. Decoding runs off the main thread; the main
-// thread calls IVideoSystem::Update once a frame, which uploads the frame due now and raises events.
+// thread calls IVideoSystem::Update once a frame, which uploads the frame due now and raises
+// events.
 
 #include <cstdint>
 #include <functional>

@@ -28,8 +28,8 @@ std::string Popup::ExternExtra() const {
     return externExtra_;
 }
 
-void Popup::Pop(PopupType type, const std::string& titleKey, const std::string& descriptionKey, bool isYesNo,
-                const std::string& extra) {
+void Popup::Pop(PopupType type, const std::string& titleKey, const std::string& descriptionKey,
+                bool isYesNo, const std::string& extra) {
     type_ = type;
     // A missing key stops here: the dialog is not shown.
     const std::string title = context_.localization.Get(titleKey);
@@ -59,7 +59,9 @@ void Popup::Positive() {
     Hide();
 }
 
-void Popup::Negative() { Hide(); }
+void Popup::Negative() {
+    Hide();
+}
 
 void Popup::OK() {
     Hide();
@@ -69,10 +71,13 @@ void Popup::OK() {
     }
 }
 
-void Popup::StorageFullPopup() { Pop(PopupType::Information, "Notice.Title", "Notice.Storage", false, ""); }
+void Popup::StorageFullPopup() {
+    Pop(PopupType::Information, "Notice.Title", "Notice.Storage", false, "");
+}
 
 void Popup::Update() {
-    if (isUpdatePopup.exchange(false)) Pop(PopupType::Update, "Notice.Title", "Notice.Update", false, "");
+    if (isUpdatePopup.exchange(false))
+        Pop(PopupType::Update, "Notice.Title", "Notice.Update", false, "");
 }
 
 }  // namespace sc

@@ -25,8 +25,8 @@ public:
     Node* ButtonGroupYesNo = nullptr;
     Node* ButtonGroupOK = nullptr;
 
-    void Pop(PopupType type, const std::string& titleKey, const std::string& descriptionKey, bool isYesNo,
-             const std::string& extra);
+    void Pop(PopupType type, const std::string& titleKey, const std::string& descriptionKey,
+             bool isYesNo, const std::string& extra);
     void Positive();
     void Negative();
     void OK();

@@ -133,10 +133,12 @@ TEST_F(RemoteConfigCheck, TheBundledConfigurationPublishesTheBuildsOwnVersion) {
 
 // The fetch takes real time; a script waiting for its result in app seconds must not outrun it.
 TEST_F(RemoteConfigCheck, ScriptsWaitForASlowServiceInRealTime) {
-    dir.Write("config.json", R"({"version": "9.0.0", "app_link_android": "https://store.example/slow"})");
+    dir.Write("config.json",
+              R"({"version": "9.0.0", "app_link_android": "https://store.example/slow"})");
     HttpFaultServer server(dir.Path());
     // Five app seconds of unpaced headless frames pass well within the stall.
-    server.SetFault("/config.json", HttpFaultServer::StallAfter(0, std::chrono::milliseconds(3000)));
+    server.SetFault("/config.json",
+                    HttpFaultServer::StallAfter(0, std::chrono::milliseconds(3000)));
     HeadlessApp app(WithConfig(server.BaseUrl() + "/config.json"));
     EXPECT_TRUE(app.Script("wait-until Popup.popCount == 1 5"));
     EXPECT_TRUE(app.Holds("Popup.externExtra == \"https://store.example/slow\""));

@@ -11,16 +11,18 @@ namespace sc::test {
 namespace {
 
 std::vector<std::string> Headless(const TempDir& dir, const std::string& script) {
-    return {"--headless", "--script", script, "--content", SC_TEST_CONTENT_DIR, "--data-dir", dir / "data"};
+    return {"--headless",        "--script",   script,      "--content",
+            SC_TEST_CONTENT_DIR, "--data-dir", dir / "data"};
 }
 
 TEST(HeadlessBinary, DemoTourPassesAndWritesItsScreenshots) {
     TempDir dir("tour");
-    const auto run = RunSoundCards(Headless(dir, std::string(SC_TEST_SOURCE_DIR) + "/e2e/demo_tour.txt"),
-                                   dir.Path().string());
+    const auto run = RunSoundCards(
+        Headless(dir, std::string(SC_TEST_SOURCE_DIR) + "/e2e/demo_tour.txt"), dir.Path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const char* shot : {"01_splash.png", "02_packs.png", "03_next_pack.png", "04_deck.png", "05_docked.png",
-                             "06_playing.png", "07_word.png", "08_exit_dialog.png"}) {
+    for (const char* shot :
+         {"01_splash.png", "02_packs.png", "03_next_pack.png", "04_deck.png", "05_docked.png",
+          "06_playing.png", "07_word.png", "08_exit_dialog.png"}) {
         EXPECT_GT(std::filesystem::file_size(dir.Path() / shot), 10000u) << shot;
     }
 }
@@ -34,7 +36,8 @@ TEST(HeadlessBinary, FailingExpectationExitsOneWithItsLine) {
               "expect PackSelector.packCount > 0\n");
     const auto run = RunSoundCards(Headless(dir, dir / "s.txt"), dir.Path().string());
     EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find("s.txt:3: expect PackSelector.currentIndex == 3"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("s.txt:3: expect PackSelector.currentIndex == 3"), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("PackSelector.currentIndex is 0"), std::string::npos) << run.output;
 }
 

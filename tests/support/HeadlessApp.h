@@ -24,12 +24,13 @@ namespace sc::test {
 struct HeadlessAppOptions {
     std::string scene = "MainScene";
     std::string lang = "en";
-    std::string bucket;  // empty: the bundled demo bucket
+    std::string bucket;        // empty: the bundled demo bucket
     std::string remoteConfig;  // empty: the bundled demo configuration
     std::string appVersion;    // empty: the build's
     int width = 1920;
     int height = 1080;
-    std::optional<RectI> safeArea;  // window pixels from the lower-left corner; none: the whole window
+    std::optional<RectI>
+        safeArea;  // window pixels from the lower-left corner; none: the whole window
 };
 
 class HeadlessApp {
@@ -42,7 +43,8 @@ public:
         s.contentDir = SC_TEST_CONTENT_DIR;
         s.dataDir = dir_ / "data";
         s.lang = options.lang;
-        s.bucket = options.bucket.empty() ? "file://" + std::string(SC_TEST_CONTENT_DIR) + "/bucket" : options.bucket;
+        s.bucket = options.bucket.empty() ? "file://" + std::string(SC_TEST_CONTENT_DIR) + "/bucket"
+                                          : options.bucket;
         s.remoteConfig = options.remoteConfig.empty()
                              ? "file://" + std::string(SC_TEST_CONTENT_DIR) + "/RemoteConfig.json"
                              : options.remoteConfig;
@@ -54,7 +56,8 @@ public:
         app_ = std::make_unique<AppHost>(s);
         app_->LoadScene(options.scene);
         runner_ = std::make_unique<ScriptRunner>(app_->GetRuntime(), app_->MakeScriptHost());
-        resolver_ = std::make_unique<PathResolver>(app_->GetRuntime(), app_->MakeScriptHost().sources);
+        resolver_ =
+            std::make_unique<PathResolver>(app_->GetRuntime(), app_->MakeScriptHost().sources);
         Frames(2);  // first-frame set-ups and the carousels' first layout
     }
 
@@ -73,14 +76,16 @@ public:
     ::testing::AssertionResult Script(const std::string& script) {
         const ScriptResult r = runner_->Run(script);
         if (r.ok) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "line " << r.line << ": " << r.text << "\n  " << r.message;
+        return ::testing::AssertionFailure()
+               << "line " << r.line << ": " << r.text << "\n  " << r.message;
     }
     void Run(const std::string& script) { EXPECT_TRUE(Script(script)); }
 
     bool Holds(const std::string& expr) { return runner_->Evaluate(expr); }
     // Runs frames until `expr` holds, for results that worker threads deliver in real time, which
     // no count of virtual-clock frames bounds. False after `timeout` of real time.
-    bool FramesUntil(const std::string& expr, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    bool FramesUntil(const std::string& expr,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!Holds(expr)) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -101,9 +106,10 @@ public:
 
     // Copies a demo clip into the persistent data folder, as if it had been downloaded.
     void InstallClip(const std::string& fileName) {
-        std::filesystem::copy_file(std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket" / "videos" / fileName,
-                                   std::filesystem::path(DataDir()) / fileName,
-                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(
+            std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket" / "videos" / fileName,
+            std::filesystem::path(DataDir()) / fileName,
+            std::filesystem::copy_options::overwrite_existing);
     }
 
 private:

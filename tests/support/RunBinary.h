@@ -1,11 +1,12 @@
 #pragma once
 // Runs the real soundcards binary with arguments and captures its exit code and output.
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -24,7 +25,8 @@ inline std::string ShellQuote(const std::string& s) {
 }
 
 inline BinaryRun RunSoundCards(const std::vector<std::string>& args, const std::string& workDir) {
-    std::string cmd = "cd " + ShellQuote(workDir) + " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+    std::string cmd = "cd " + ShellQuote(workDir) +
+                      " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
                       ShellQuote(SC_BINARY_PATH);
     for (const auto& a : args) cmd += " " + ShellQuote(a);
     const std::string log = workDir + "/run-output.txt";

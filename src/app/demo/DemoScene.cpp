@@ -28,9 +28,13 @@ void DemoController::OnClickButton() {
     log::Info("Demo button tapped {} times", taps);
 }
 
-DemoDraggable::DemoDraggable() { ExposeField("isDragging", &isDragging); }
+DemoDraggable::DemoDraggable() {
+    ExposeField("isDragging", &isDragging);
+}
 
-void DemoDraggable::OnBeginDrag(PointerEventData&) { isDragging = true; }
+void DemoDraggable::OnBeginDrag(PointerEventData&) {
+    isDragging = true;
+}
 
 void DemoDraggable::OnDrag(PointerEventData& e) {
     Node& n = GetNode();

@@ -81,9 +81,12 @@ FieldValue PathResolver::NodeProperty(const Node& n, std::string_view name) {
     if (name == "height") return FieldValue{static_cast<double>(n.RectSize().y)};
     if (name == "color") {
         Color c = Color::White();
-        if (n.image) c = n.image->color;
-        else if (n.text) c = n.text->color;
-        else if (n.rawImage) c = n.rawImage->color;
+        if (n.image)
+            c = n.image->color;
+        else if (n.text)
+            c = n.text->color;
+        else if (n.rawImage)
+            c = n.rawImage->color;
         return FieldValue{FormatColor(c.r, c.g, c.b, c.a)};
     }
     if (name == "sprite") {
@@ -127,9 +130,11 @@ FieldValue PathResolver::Resolve(std::string_view path) const {
         if (auto* obj = std::get_if<const Reflectable*>(&cur)) {
             if (!*obj) throw PathError("'" + walked + "' is empty");
             if ((*obj)->HasField(s.name)) {
-                next = s.index >= 0 ? (*obj)->GetIndexedField(s.name, s.index) : (*obj)->GetField(s.name);
+                next = s.index >= 0 ? (*obj)->GetIndexedField(s.name, s.index)
+                                    : (*obj)->GetField(s.name);
                 if (s.index >= 0 && std::holds_alternative<std::monostate>(next)) {
-                    throw PathError("no '" + s.name + "[" + std::to_string(s.index) + "]' on '" + walked + "'");
+                    throw PathError("no '" + s.name + "[" + std::to_string(s.index) + "]' on '" +
+                                    walked + "'");
                 }
             } else if (Node* n = (*obj)->ReflectNode()) {
                 next = NodeProperty(*n, s.name);

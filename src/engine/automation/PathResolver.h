@@ -25,12 +25,13 @@ public:
 
 struct PathSources {
     std::function<FieldValue(const std::string& key)> preference;  // prefs.KEY
-    std::function<bool(const std::string& name)> fileExists;        // file.NAME
+    std::function<bool(const std::string& name)> fileExists;       // file.NAME
 };
 
 class PathResolver {
 public:
-    PathResolver(Runtime& runtime, PathSources sources) : runtime_(runtime), sources_(std::move(sources)) {}
+    PathResolver(Runtime& runtime, PathSources sources)
+        : runtime_(runtime), sources_(std::move(sources)) {}
 
     // The value at `path`; throws PathError naming the segment that does not resolve.
     FieldValue Resolve(std::string_view path) const;

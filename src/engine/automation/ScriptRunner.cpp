@@ -38,7 +38,9 @@ double ParseNumber(const std::string& word, const char* what) {
     }
 }
 
-bool IsQuoted(const std::string& w) { return w.size() >= 2 && w.front() == '"' && w.back() == '"'; }
+bool IsQuoted(const std::string& w) {
+    return w.size() >= 2 && w.front() == '"' && w.back() == '"';
+}
 
 FieldValue ParseLiteral(const std::string& w) {
     if (IsQuoted(w)) return FieldValue{w.substr(1, w.size() - 2)};
@@ -118,7 +120,9 @@ std::vector<std::string> SplitScriptWords(const std::string& line) {
 ScriptRunner::ScriptRunner(Runtime& runtime, ScriptHost host)
     : runtime_(runtime), host_(std::move(host)), resolver_(runtime, host_.sources) {}
 
-void ScriptRunner::Frame() { host_.runFrame(); }
+void ScriptRunner::Frame() {
+    host_.runFrame();
+}
 
 bool ScriptRunner::Evaluate(const std::string& expr, std::string* detail) const {
     const auto words = SplitScriptWords(expr);
@@ -242,14 +246,16 @@ ScriptResult ScriptRunner::Run(const std::string& script) {
                     if (runtime_.Time() >= deadline - 1e-9) {
                         throw ScriptError("timed out after " + words.back() + " s: " + detail);
                     }
-                    if (runtime_.QuitRequested()) throw ScriptError("the application quit: " + detail);
+                    if (runtime_.QuitRequested())
+                        throw ScriptError("the application quit: " + detail);
                     Frame();
                 }
             } else if (cmd == "tap") {
                 if (words.size() != 2) throw ScriptError("usage: tap PATH");
                 Tap(words[1]);
             } else if (cmd == "drag") {
-                if (words.size() != 4 && words.size() != 5) throw ScriptError("usage: drag PATH DX DY [SECONDS]");
+                if (words.size() != 4 && words.size() != 5)
+                    throw ScriptError("usage: drag PATH DX DY [SECONDS]");
                 Drag(words[1], static_cast<float>(ParseNumber(words[2], "DX")),
                      static_cast<float>(ParseNumber(words[3], "DY")),
                      words.size() == 5 ? ParseNumber(words[4], "seconds") : kDefaultDrag);

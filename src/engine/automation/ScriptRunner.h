@@ -15,8 +15,8 @@
 namespace sc {
 
 struct ScriptHost {
-    std::function<void()> runFrame;                                  // one whole frame
-    std::function<void(const std::string& file)> screenshot;         // writes the next drawn frame
+    std::function<void()> runFrame;                           // one whole frame
+    std::function<void(const std::string& file)> screenshot;  // writes the next drawn frame
     PathSources sources;
 };
 

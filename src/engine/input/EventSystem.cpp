@@ -10,7 +10,9 @@ namespace sc {
 namespace {
 
 // Slider nodes are visited too, so the draw pass can place their fill.
-bool Draws(const Node& n) { return n.image || n.rawImage || n.text || n.slider; }
+bool Draws(const Node& n) {
+    return n.image || n.rawImage || n.text || n.slider;
+}
 
 bool IsRaycastTarget(const Node& n) {
     return (n.image && n.image->raycastTarget) || (n.rawImage && n.rawImage->raycastTarget) ||
@@ -59,11 +61,21 @@ std::vector<Node*> CollectDrawOrder(const Runtime& runtime) {
     return out;
 }
 
-void EventSystem::PointerDown(Vec2 p, int id) { queue_.push_back({Kind::Down, p, {}, id}); }
-void EventSystem::PointerMove(Vec2 p, int id) { queue_.push_back({Kind::Move, p, {}, id}); }
-void EventSystem::PointerUp(Vec2 p, int id) { queue_.push_back({Kind::Up, p, {}, id}); }
-void EventSystem::Wheel(Vec2 p, Vec2 d) { queue_.push_back({Kind::Wheel, p, d, 0}); }
-void EventSystem::BackKey() { queue_.push_back({Kind::Back, {}, {}, 0}); }
+void EventSystem::PointerDown(Vec2 p, int id) {
+    queue_.push_back({Kind::Down, p, {}, id});
+}
+void EventSystem::PointerMove(Vec2 p, int id) {
+    queue_.push_back({Kind::Move, p, {}, id});
+}
+void EventSystem::PointerUp(Vec2 p, int id) {
+    queue_.push_back({Kind::Up, p, {}, id});
+}
+void EventSystem::Wheel(Vec2 p, Vec2 d) {
+    queue_.push_back({Kind::Wheel, p, d, 0});
+}
+void EventSystem::BackKey() {
+    queue_.push_back({Kind::Back, {}, {}, 0});
+}
 
 Node* EventSystem::HitTest(Vec2 position) const {
     const auto order = CollectDrawOrder(runtime_);
@@ -76,7 +88,8 @@ Node* EventSystem::HitTest(Vec2 position) const {
 }
 
 bool EventSystem::IsClickable(const Node& node) {
-    return node.button && node.button->interactable && node.ActiveInHierarchy() && node.GroupInteractable();
+    return node.button && node.button->interactable && node.ActiveInHierarchy() &&
+           node.GroupInteractable();
 }
 
 void EventSystem::Dispatch() {
@@ -86,11 +99,21 @@ void EventSystem::Dispatch() {
         queue_.pop_front();
         try {
             switch (e.kind) {
-                case Kind::Down: HandleDown(e); break;
-                case Kind::Move: HandleMove(e); break;
-                case Kind::Up: HandleUp(e); break;
-                case Kind::Wheel: HandleWheel(e); break;
-                case Kind::Back: backThisFrame_ = true; break;
+                case Kind::Down:
+                    HandleDown(e);
+                    break;
+                case Kind::Move:
+                    HandleMove(e);
+                    break;
+                case Kind::Up:
+                    HandleUp(e);
+                    break;
+                case Kind::Wheel:
+                    HandleWheel(e);
+                    break;
+                case Kind::Back:
+                    backThisFrame_ = true;
+                    break;
             }
         } catch (const std::exception& ex) {
             runtime_.ReportError("Input", ex);

@@ -23,8 +23,8 @@ class IDragHandler;
 
 struct PointerEventData {
     int pointerId = 0;
-    Vec2 position;       // screen pixels, y up
-    Vec2 delta;          // movement since the last event
+    Vec2 position;  // screen pixels, y up
+    Vec2 delta;     // movement since the last event
     Vec2 pressPosition;
     Vec2 scrollDelta;
     Node* pressNode = nullptr;
@@ -47,8 +47,8 @@ public:
     virtual void OnScroll(PointerEventData& e) = 0;
 };
 
-// Draw order of every active node that draws something (or is a slider): canvases by sorting order (ties in tree
-// order), then tree order inside each canvas.
+// Draw order of every active node that draws something (or is a slider): canvases by sorting order
+// (ties in tree order), then tree order inside each canvas.
 std::vector<Node*> CollectDrawOrder(const Runtime& runtime);
 
 class EventSystem {

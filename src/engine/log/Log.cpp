@@ -36,8 +36,8 @@ struct State {
     std::shared_ptr<spdlog::logger> logger;
     State() {
         console->set_pattern("[%H:%M:%S.%e] [%l] %v");
-        logger = std::make_shared<spdlog::logger>(
-            "soundcards", spdlog::sinks_init_list{console, history});
+        logger = std::make_shared<spdlog::logger>("soundcards",
+                                                  spdlog::sinks_init_list{console, history});
         logger->set_level(spdlog::level::debug);
         console->set_level(spdlog::level::info);
     }
@@ -50,11 +50,17 @@ State& GetState() {
 
 }  // namespace
 
-spdlog::logger& Logger() { return *GetState().logger; }
+spdlog::logger& Logger() {
+    return *GetState().logger;
+}
 
-std::vector<std::string> History() { return GetState().history->Lines(); }
+std::vector<std::string> History() {
+    return GetState().history->Lines();
+}
 
-bool HistoryContains(std::string_view text) { return HistoryCount(text) > 0; }
+bool HistoryContains(std::string_view text) {
+    return HistoryCount(text) > 0;
+}
 
 size_t HistoryCount(std::string_view text) {
     size_t n = 0;
@@ -64,8 +70,12 @@ size_t HistoryCount(std::string_view text) {
     return n;
 }
 
-void ClearHistory() { GetState().history->Clear(); }
+void ClearHistory() {
+    GetState().history->Clear();
+}
 
-void SetConsoleLevel(spdlog::level::level_enum level) { GetState().console->set_level(level); }
+void SetConsoleLevel(spdlog::level::level_enum level) {
+    GetState().console->set_level(level);
+}
 
 }  // namespace sc::log

@@ -1,7 +1,7 @@
 #pragma once
 // Reflectable: named fields that the headless automation reads by path
-// ("SoundCardDeck.currentSoundCard.scoreLabel.text"). A type exposes each field once, usually in its
-// constructor; a getter is evaluated only when a script reads the path. Indexed fields
+// ("SoundCardDeck.currentSoundCard.scoreLabel.text"). A type exposes each field once, usually in
+// its constructor; a getter is evaluated only when a script reads the path. Indexed fields
 // ("Deck.card[2]") take the index as their argument.
 
 #include <functional>
@@ -18,7 +18,8 @@ class Node;
 class Reflectable;
 
 // What a field reads as: nothing, a number, a flag, a text, a node, or another reflectable object.
-using FieldValue = std::variant<std::monostate, double, bool, std::string, Node*, const Reflectable*>;
+using FieldValue =
+    std::variant<std::monostate, double, bool, std::string, Node*, const Reflectable*>;
 
 class Reflectable {
 public:
@@ -30,7 +31,8 @@ public:
     bool HasField(std::string_view name) const;
     std::vector<std::string> FieldNames() const;
 
-    // The node this object lives on, if any. Paths ending in a node property (".visible", ".x") use it.
+    // The node this object lives on, if any. Paths ending in a node property (".visible", ".x") use
+    // it.
     virtual Node* ReflectNode() const { return nullptr; }
 
 protected:
@@ -57,8 +59,8 @@ protected:
         Expose(std::move(name), [p] { return FieldValue{*p}; });
     }
     template <class T>
-        requires(!std::is_same_v<T, Node>) && std::is_base_of_v<Reflectable, T>
-    void ExposeField(std::string name, T* const* p) {
+    requires(!std::is_same_v<T, Node>) && std::is_base_of_v<Reflectable, T> void ExposeField(
+                                              std::string name, T* const* p) {
         Expose(std::move(name), [p] { return FieldValue{static_cast<const Reflectable*>(*p)}; });
     }
 

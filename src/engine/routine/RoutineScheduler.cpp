@@ -17,9 +17,9 @@ struct RoutineScheduler::Task {
     const Lifetime* owner = nullptr;  // compared only, never dereferenced
     std::weak_ptr<const void> ownerToken;
     bool hasOwner = false;
-    double deadline = 0;   // end of a WaitSeconds
+    double deadline = 0;          // end of a WaitSeconds
     uint64_t suspendedFrame = 0;  // the frame a NextFrame wait began in
-    bool running = false;  // a step or the condition of this routine is on the call stack
+    bool running = false;         // a step or the condition of this routine is on the call stack
     bool ended = false;
 };
 

@@ -6,6 +6,8 @@ namespace sc {
 
 Component::~Component() = default;
 
-bool Component::ActiveAndEnabled() const { return enabled && !destroyed_ && node_ && node_->ActiveInHierarchy(); }
+bool Component::ActiveAndEnabled() const {
+    return enabled && !destroyed_ && node_ && node_->ActiveInHierarchy();
+}
 
 }  // namespace sc

@@ -45,7 +45,8 @@ void Node::SetParent(Node& newParent, bool keepWorldPosition) {
     std::unique_ptr<Node> self;
     if (parent_) {
         auto& siblings = parent_->children_;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [this](auto& p) { return p.get() == this; });
+        auto it = std::find_if(siblings.begin(), siblings.end(),
+                               [this](auto& p) { return p.get() == this; });
         self = std::move(*it);
         siblings.erase(it);
     } else {
@@ -124,7 +125,8 @@ bool Node::ActiveInHierarchy() const {
 
 Vec2 Node::ParentRectSize() const {
     if (parent_) return parent_->RectSize();
-    return {static_cast<float>(runtime_->ScreenWidth()), static_cast<float>(runtime_->ScreenHeight())};
+    return {static_cast<float>(runtime_->ScreenWidth()),
+            static_cast<float>(runtime_->ScreenHeight())};
 }
 
 Vec2 Node::RectSize() const {
@@ -133,7 +135,8 @@ Vec2 Node::RectSize() const {
         return {runtime_->ScreenWidth() / s, runtime_->ScreenHeight() / s};
     }
     const Vec2 p = ParentRectSize();
-    return {p.x * (anchorMax.x - anchorMin.x) + sizeDelta.x, p.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+    return {p.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
+            p.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
 }
 
 void Node::SetOffsetMin(Vec2 v) {
@@ -178,7 +181,8 @@ Affine Node::LocalToWorld() const {
     Affine m;
     if (!parent_ && canvas) {
         const float s = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
-        return Affine::Translate(runtime_->ScreenWidth() * pivot.x, runtime_->ScreenHeight() * pivot.y) *
+        return Affine::Translate(runtime_->ScreenWidth() * pivot.x,
+                                 runtime_->ScreenHeight() * pivot.y) *
                Affine::Scale(s, s);
     }
     if (parent_) m = parent_->LocalToWorld();

@@ -67,7 +67,9 @@ public:
     bool clipsChildren = false;
 
     Vec2 RectSize() const;  // the rectangle's size in local units
-    Vec2 OffsetMin() const { return anchoredPosition - Vec2{sizeDelta.x * pivot.x, sizeDelta.y * pivot.y}; }
+    Vec2 OffsetMin() const {
+        return anchoredPosition - Vec2{sizeDelta.x * pivot.x, sizeDelta.y * pivot.y};
+    }
     Vec2 OffsetMax() const {
         return anchoredPosition + Vec2{sizeDelta.x * (1 - pivot.x), sizeDelta.y * (1 - pivot.y)};
     }
@@ -104,11 +106,11 @@ public:
     Slider& AddSlider();
 
     // Effective values down the tree.
-    float GroupAlpha() const;            // product of canvas group alphas at and above
-    bool GroupInteractable() const;      // every canvas group at and above is interactable
-    bool GroupBlocksRaycasts() const;    // every canvas group at and above blocks raycasts
+    float GroupAlpha() const;             // product of canvas group alphas at and above
+    bool GroupInteractable() const;       // every canvas group at and above is interactable
+    bool GroupBlocksRaycasts() const;     // every canvas group at and above blocks raycasts
     const Canvas* NearestCanvas() const;  // the canvas this node draws in
-    float CanvasScale() const;           // scale factor of the root canvas above
+    float CanvasScale() const;            // scale factor of the root canvas above
 
     // Components.
     template <class T, class... Args>

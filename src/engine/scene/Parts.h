@@ -71,8 +71,8 @@ public:
     bool raycastTarget = false;
 };
 
-// A canvas draws its subtree in its own sorting bucket. A root canvas also maps the reference layout
-// to the window with its scale factor.
+// A canvas draws its subtree in its own sorting bucket. A root canvas also maps the reference
+// layout to the window with its scale factor.
 class Canvas : public Lifetime {
 public:
     int sortingOrder = 0;

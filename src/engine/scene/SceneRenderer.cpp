@@ -42,7 +42,8 @@ std::optional<RectF> ClipRectFor(const Node& n) {
 
 void UpdateSliderFill(const Node& n) {
     if (!n.slider) return;
-    if (Node* fill = n.Find("Fill")) fill->anchorMax.x = std::clamp(n.slider->Normalized(), 0.0f, 1.0f);
+    if (Node* fill = n.Find("Fill"))
+        fill->anchorMax.x = std::clamp(n.slider->Normalized(), 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -76,13 +77,16 @@ void SceneRenderer::DrawNode(const Node& n) {
     if (n.image) {
         Color tint = Color::White();
         if (n.button) {
-            if (!EventSystem::IsClickable(n)) tint = n.button->disabledTint;
-            else if (n.button->pressed) tint = n.button->pressedTint;
+            if (!EventSystem::IsClickable(n))
+                tint = n.button->disabledTint;
+            else if (n.button->pressed)
+                tint = n.button->pressedTint;
         }
         const Color c = Tinted(n.image->color, tint, alpha);
         if (c.a > 0.001f) {
             if (n.image->sprite && n.image->sprite->texture) {
-                renderer_.DrawQuad(n.image->sprite->texture.get(), n.image->sprite->rect, corners, c);
+                renderer_.DrawQuad(n.image->sprite->texture.get(), n.image->sprite->rect, corners,
+                                   c);
             } else if (!n.image->sprite) {
                 renderer_.DrawQuad(nullptr, {}, corners, c);
             }
@@ -92,8 +96,9 @@ void SceneRenderer::DrawNode(const Node& n) {
         const Color c = Tinted(n.rawImage->color, Color::White(), alpha);
         if (c.a > 0.001f) {
             const auto& t = *n.rawImage->texture;
-            renderer_.DrawQuad(&t, {0, 0, static_cast<float>(t.Width()), static_cast<float>(t.Height())},
-                               corners, c);
+            renderer_.DrawQuad(
+                &t, {0, 0, static_cast<float>(t.Width()), static_cast<float>(t.Height())}, corners,
+                c);
         }
     }
     if (n.text && !n.text->GetText().empty()) {
@@ -117,7 +122,8 @@ void SceneRenderer::DrawNode(const Node& n) {
             cache.outline = outline;
             cache.outlineColor = label.outlineColor;
             cache.texture = renderer_.RenderText(
-                label.GetText(), {pixelSize, label.bold, label.ink, outline, label.outlineColor}, wrapWidth);
+                label.GetText(), {pixelSize, label.bold, label.ink, outline, label.outlineColor},
+                wrapWidth);
         }
         if (!cache.texture) return;
         const float w = cache.texture->Width() / sy, h = cache.texture->Height() / sy;

@@ -5,7 +5,8 @@
 namespace sc {
 
 void Clock::Tick(double measuredDelta) {
-    double raw = source_ == TimeSource::Virtual ? kVirtualFrame : std::clamp(measuredDelta, 0.0, kMaxDelta);
+    double raw =
+        source_ == TimeSource::Virtual ? kVirtualFrame : std::clamp(measuredDelta, 0.0, kMaxDelta);
     unscaledDelta_ = raw;
     delta_ = raw * timeScale;
     unscaledTime_ += unscaledDelta_;

@@ -22,7 +22,7 @@ public:
     void Tick(double measuredDelta = 0);
 
     TimeSource Source() const { return source_; }
-    double Time() const { return time_; }                 // scaled seconds since start
+    double Time() const { return time_; }  // scaled seconds since start
     double UnscaledTime() const { return unscaledTime_; }
     float DeltaTime() const { return static_cast<float>(delta_); }
     double DeltaTimeExact() const { return delta_; }

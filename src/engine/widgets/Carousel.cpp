@@ -9,7 +9,9 @@
 
 namespace sc {
 namespace {
-int Mod(int a, int n) { return n > 0 ? ((a % n) + n) % n : 0; }
+int Mod(int a, int n) {
+    return n > 0 ? ((a % n) + n) % n : 0;
+}
 }  // namespace
 
 Carousel::Carousel() {
@@ -18,8 +20,11 @@ Carousel::Carousel() {
     Expose("isSnapping", [this] { return FieldValue{tweening_}; });
     Expose("cellCount", [this] { return FieldValue{static_cast<double>(count_)}; });
     Expose("activeCellCount", [this] { return FieldValue{static_cast<double>(active_.size())}; });
-    Expose("nearestCellIndex", [this] { return FieldValue{static_cast<double>(NearestCellIndex())}; });
-    Expose("position", [this] { return FieldValue{static_cast<double>(scrollRect_ ? scrollRect_->position : 0)}; });
+    Expose("nearestCellIndex",
+           [this] { return FieldValue{static_cast<double>(NearestCellIndex())}; });
+    Expose("position", [this] {
+        return FieldValue{static_cast<double>(scrollRect_ ? scrollRect_->position : 0)};
+    });
 }
 
 void Carousel::Create() {
@@ -42,7 +47,9 @@ void Carousel::SetDelegate(ICarouselDataSource* source) {
     reloadPending_ = true;
 }
 
-float Carousel::ViewWidth() const { return GetNode().RectSize().x; }
+float Carousel::ViewWidth() const {
+    return GetNode().RectSize().x;
+}
 
 float Carousel::CellStart(int cellIndex) {
     if (count_ == 0) return 0;
@@ -50,7 +57,9 @@ float Carousel::CellStart(int cellIndex) {
     return pass * passLength_ + starts_[Mod(cellIndex, count_)];
 }
 
-int Carousel::DataIndexFor(int cellIndex) const { return Mod(cellIndex, count_); }
+int Carousel::DataIndexFor(int cellIndex) const {
+    return Mod(cellIndex, count_);
+}
 
 void Carousel::ReloadData(float factor) {
     reloadPending_ = false;
@@ -76,8 +85,9 @@ void Carousel::ReloadData(float factor) {
     if (count_ > 0) {
         const float first = ScrollForCentre(CellCentre(0));
         const float last = ScrollForCentre(CellCentre(count_ - 1));
-        scrollRect_->position = loop ? first + std::clamp(factor, 0.0f, 1.0f) * passLength_ * (count_ - 1) / count_
-                                     : first + std::clamp(factor, 0.0f, 1.0f) * (last - first);
+        scrollRect_->position =
+            loop ? first + std::clamp(factor, 0.0f, 1.0f) * passLength_ * (count_ - 1) / count_
+                 : first + std::clamp(factor, 0.0f, 1.0f) * (last - first);
     } else {
         scrollRect_->position = 0;
     }
@@ -118,7 +128,8 @@ int Carousel::FirstCellEndingAtOrAfter(float x) const {
     const int pass = static_cast<int>(std::floor(static_cast<double>(x) / passLength_));
     const float offset = x - static_cast<float>(pass) * passLength_;
     // Index count_ is the first cell of the next pass.
-    const int i = static_cast<int>(std::lower_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
+    const int i =
+        static_cast<int>(std::lower_bound(ends_.begin(), ends_.end(), offset) - ends_.begin());
     return pass * count_ + i;
 }
 
@@ -161,7 +172,8 @@ void Carousel::Layout() {
         Node& node = cell->GetNode();
         const Vec3 lp = node.LocalPosition();
         node.SetLocalPosition({CellCentre(i) - viewCentre, lp.y, lp.z});
-        // Only the x of the layout is the carousel's; the cell keeps its own y (a card being pulled).
+        // Only the x of the layout is the carousel's; the cell keeps its own y (a card being
+        // pulled).
     }
 }
 
@@ -215,8 +227,8 @@ void Carousel::SnapTo(int cellIndex) {
     snapTween_ = GetRuntime()
                      .Tweens()
                      .Float(
-                         this, [sr] { return sr->position; }, [sr](float v) { sr->position = v; }, target,
-                         snapTweenTime, this)
+                         this, [sr] { return sr->position; }, [sr](float v) { sr->position = v; },
+                         target, snapTweenTime, this)
                      .SetEase(snapEase)
                      .OnComplete([this, cellIndex] {
                          tweening_ = false;
@@ -225,12 +237,15 @@ void Carousel::SnapTo(int cellIndex) {
                          SetScrolling(false);
                          auto it = active_.find(cellIndex);
                          CarouselCell* cell = it == active_.end() ? nullptr : it->second;
-                         if (scrollerSnapped) scrollerSnapped(*this, cellIndex, DataIndexFor(cellIndex), cell);
+                         if (scrollerSnapped)
+                             scrollerSnapped(*this, cellIndex, DataIndexFor(cellIndex), cell);
                      });
 }
 
 void Carousel::Snap(int direction) {
-    if (count_ == 0 || tweening_ || scrollRect_->IsDragging() || GetRuntime().Input().IsPointerDown()) return;
+    if (count_ == 0 || tweening_ || scrollRect_->IsDragging() ||
+        GetRuntime().Input().IsPointerDown())
+        return;
     SnapTo(NearestCellIndex() + (direction < 0 ? -1 : 1));
 }
 
@@ -246,7 +261,8 @@ void Carousel::Update() {
         const bool moved = scrollRect_->StepInertia(GetRuntime().GetClock().DeltaTime());
         (void)moved;
         ClampPosition();
-        if (snapping && !scrollRect_->IsDragging() && scrolling_ && std::fabs(scrollRect_->velocity) < snapVelocityThreshold) {
+        if (snapping && !scrollRect_->IsDragging() && scrolling_ &&
+            std::fabs(scrollRect_->velocity) < snapVelocityThreshold) {
             SnapTo(NearestCellIndex());
         }
     }

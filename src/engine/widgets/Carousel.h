@@ -50,10 +50,12 @@ public:
     float extraMargin = 200;  // cells this far outside the viewport still exist
 
     // Notifications.
-    std::function<void(Carousel&, int cellIndex, int dataIndex, CarouselCell* cellView)> scrollerSnapped;
+    std::function<void(Carousel&, int cellIndex, int dataIndex, CarouselCell* cellView)>
+        scrollerSnapped;
     std::function<void(Carousel&, bool scrolling)> scrollerScrollingChanged;
 
-    // Setting the data source reloads the list on the carousel's next update, unless reloaded first.
+    // Setting the data source reloads the list on the carousel's next update, unless reloaded
+    // first.
     void SetDelegate(ICarouselDataSource* source);
     ICarouselDataSource* Delegate() const { return delegate_; }
 

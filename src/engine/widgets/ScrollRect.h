@@ -13,7 +13,7 @@ namespace sc {
 class ScrollRect : public Component, public IDragHandler, public IScrollHandler {
 public:
     static constexpr float kDecelerationRate = 0.135f;  // velocity kept after one second
-    static constexpr float kStopVelocity = 1.0f;         // layout units per second
+    static constexpr float kStopVelocity = 1.0f;        // layout units per second
     // How fast the release speed follows the finger's speed of each frame (per second).
     static constexpr float kVelocityFollowRate = 10.0f;
 

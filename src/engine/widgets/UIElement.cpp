@@ -11,7 +11,9 @@ UIElement::UIElement(std::string name, std::string category, bool startVisible)
     ExposeField("name", &name_);
 }
 
-UIElement::~UIElement() { GetRuntime().UI().Unregister(*this); }
+UIElement::~UIElement() {
+    GetRuntime().UI().Unregister(*this);
+}
 
 void UIElement::Create() {
     CanvasGroup& g = GetNode().AddCanvasGroup();
@@ -55,7 +57,9 @@ void UIElement::Hide(bool instant) {
     }
     tw.Scale(n, kHiddenScale, kHideTime).SetEase(Ease::InQuad);
     Node* node = &n;
-    tw.Fade(g, 0, kHideTime).SetEase(Ease::InQuad).OnComplete([node] { node->localScale = {1, 1, 1}; });
+    tw.Fade(g, 0, kHideTime).SetEase(Ease::InQuad).OnComplete([node] {
+        node->localScale = {1, 1, 1};
+    });
 }
 
 }  // namespace sc

@@ -7,7 +7,9 @@
 
 namespace sc {
 
-void UIElementManager::Register(UIElement& element) { elements_.push_back(&element); }
+void UIElementManager::Register(UIElement& element) {
+    elements_.push_back(&element);
+}
 
 void UIElementManager::Unregister(UIElement& element) {
     elements_.erase(std::remove(elements_.begin(), elements_.end(), &element), elements_.end());

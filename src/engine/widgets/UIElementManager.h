@@ -20,8 +20,10 @@ public:
     void Register(UIElement& element);
     void Unregister(UIElement& element);
 
-    void Show(std::string_view name, std::string_view category = kDefaultCategory, bool instant = false);
-    void Hide(std::string_view name, std::string_view category = kDefaultCategory, bool instant = false);
+    void Show(std::string_view name, std::string_view category = kDefaultCategory,
+              bool instant = false);
+    void Hide(std::string_view name, std::string_view category = kDefaultCategory,
+              bool instant = false);
     bool IsVisible(std::string_view name, std::string_view category = kDefaultCategory) const;
     // The first element registered under `name` in any category, or null.
     UIElement* Find(std::string_view name) const;

@@ -25,6 +25,8 @@ std::shared_ptr<IStorage> CreateCurlStorage(const std::string& bucketAddress,
     return std::make_shared<CurlStorage>(std::move(bucket), std::move(options));
 }
 
-int CurlStorage::PendingDownloads() const { return pool ? pool->Pending() : 0; }
+int CurlStorage::PendingDownloads() const {
+    return pool ? pool->Pending() : 0;
+}
 
 }  // namespace sc

@@ -98,7 +98,6 @@ TEST_F(EventSystemTest, DragStartsPastTheThresholdCancelsTheClickAndCanBeEnded) 
     EXPECT_EQ(rec.ends, 1);
     EXPECT_FLOAT_EQ(rec.total.x, 20);
     EXPECT_EQ(clicks, 0);
-
 }
 
 TEST_F(EventSystemTest, ClearingTheDragTargetEndsTheGestureForEveryone) {

@@ -52,7 +52,8 @@ TEST(SliderFill, FollowsTheValueOnEveryDraw) {
     fill.AddImage();
     SceneRenderer draw(rt, renderer);
     s.maxValue = 4;
-    for (const auto& [value, expected] : {std::pair{1.0f, 0.25f}, {4.0f, 1.0f}, {9.0f, 1.0f}, {-1.0f, 0.0f}}) {
+    for (const auto& [value, expected] :
+         {std::pair{1.0f, 0.25f}, {4.0f, 1.0f}, {9.0f, 1.0f}, {-1.0f, 0.0f}}) {
         s.value = value;
         draw.Draw();
         EXPECT_FLOAT_EQ(fill.anchorMax.x, expected) << value;

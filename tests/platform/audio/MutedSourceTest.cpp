@@ -17,7 +17,8 @@ TEST(MutedSource, IsNotMixedButKeepsItsTimeAndSpectrum) {
     clip->sampleRate = 48000;
     clip->channels = 1;
     for (int i = 0; i < 48000; ++i) {
-        clip->samples.push_back(0.8f * static_cast<float>(std::sin(2 * std::numbers::pi * 750.0 * i / 48000)));
+        clip->samples.push_back(
+            0.8f * static_cast<float>(std::sin(2 * std::numbers::pi * 750.0 * i / 48000)));
     }
     auto source = mixer->CreateSource();
     source->SetClip(clip);

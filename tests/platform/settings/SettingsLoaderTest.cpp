@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/settings/SettingsLoader.h"
-
 #include "support/TempDir.h"
 
 namespace sc {

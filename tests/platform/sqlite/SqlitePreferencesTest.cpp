@@ -14,7 +14,6 @@
 
 #include "engine/log/Log.h"
 #include "platform/sqlite/SqlitePreferences.h"
-
 #include "support/TempDir.h"
 
 namespace sc {
@@ -103,7 +102,9 @@ struct DamageCase {
     std::function<void(const std::string& path)> damage;
 };
 
-void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DamagedStore : public ::testing::TestWithParam<DamageCase> {};
 

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/zip/ZipArchive.h"
-
 #include "support/TempDir.h"
 
 namespace sc {
