@@ -11,6 +11,9 @@ packages=(
   nlohmann-json3-dev libtomlplusplus-dev libcli11-dev libspdlog-dev libkissfft-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   ffmpeg espeak-ng python3 python3-pil curl
+  libfontconfig-dev clang libclang-rt-14-dev ccache clang-format
+  nginx-light xvfb
+  help2man desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
