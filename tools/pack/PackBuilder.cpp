@@ -590,6 +590,11 @@ void Verify(const fs::path& content, const Plan& plan) {
             throw BuildFailure("the built sounds lack " + s.name);
 }
 
+// "1 pack", "3 packs".
+std::string Count(size_t n, const std::string& what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 int Jobs(int asked) {
     if (asked > 0) return asked;
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
@@ -668,8 +673,8 @@ BuildReport BuildContent(const BuildOptions& options, Progress& progress) {
         problems.Add("", 0, e.what());
     }
     if (!problems.Empty() || options.checkOnly) {
-        report.summary = std::to_string(plan.packCount) + " packs, " +
-                         std::to_string(plan.cardCount) + " cards checked";
+        report.summary =
+            Count(plan.packCount, "pack") + ", " + Count(plan.cardCount, "card") + " checked";
         return finish(true);
     }
 
@@ -776,12 +781,12 @@ BuildReport BuildContent(const BuildOptions& options, Progress& progress) {
         }
         Replace(content.path, out);
         content.kept = true;
-        report.summary = "wrote " + out.string() + ": " + std::to_string(plan.packCount) +
-                         " packs, " + std::to_string(plan.cardCount) + " cards, " +
-                         std::to_string(atlas.pages.size()) + " card atlas pages, " +
-                         std::to_string(plan.sounds.size()) + " word sounds (" +
-                         std::to_string(spoken) + " spoken), " + std::to_string(plan.clips.size()) +
-                         " clips (" + std::to_string(encoded) + " encoded) in " +
+        report.summary = "wrote " + out.string() + ": " + Count(plan.packCount, "pack") + ", " +
+                         Count(plan.cardCount, "card") + ", " +
+                         Count(atlas.pages.size(), "card atlas page") + ", " +
+                         Count(plan.sounds.size(), "word sound") + " (" + std::to_string(spoken) +
+                         " spoken), " + Count(plan.clips.size(), "clip") + " (" +
+                         std::to_string(encoded) + " encoded) in " +
                          (bucketTarget.empty() ? (out / "bucket").string() : bucketTarget.string());
     } catch (const std::exception& e) {
         progress.End();

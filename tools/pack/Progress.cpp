@@ -31,10 +31,10 @@ void Progress::Begin(const std::string& step, size_t total) {
 }
 
 void Progress::Advance() {
-    const size_t done = ++done_;
+    ++done_;
     if (!terminal_) return;
     std::lock_guard lock(mutex_);
-    Draw(done);
+    Draw(done_);  // the count now, so that the bar never steps back
 }
 
 void Progress::Draw(size_t done) {

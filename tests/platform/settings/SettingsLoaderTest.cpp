@@ -34,13 +34,17 @@ PathEnvironment Environment(std::map<std::string, std::string> variables, std::s
     return env;
 }
 
+// The program as if it sat beside the generated content, as the built one does.
+const std::string kProgramBesideContent =
+    (fs::path(SC_TEST_CONTENT_DIR).parent_path() / "soundcards").string();
+
 // The environment of a user with no settings file and nothing installed, running the built
 // program: its content is the build's.
 Settings Parse(std::vector<std::string> args) {
     return SettingsLoader::Parse(
         std::move(args),
         Environment({{"HOME", "/nonexistent/home"}, {"XDG_DATA_DIRS", "/nonexistent/share"}},
-                    SC_BINARY_PATH));
+                    kProgramBesideContent));
 }
 
 TEST(SettingsLoader, DefaultsWithoutArguments) {
@@ -349,7 +353,7 @@ TEST(SettingsLoader, TheUserSettingsFileIsReadUnlessAnotherIsGiven) {
         root.Write("config/soundcards/settings.toml", "lang = \"ko\"\nwindow = [800, 600]\n");
     const std::string other = root.Write("other.toml", "lang = \"id\"\n");
     const PathEnvironment env = Environment(
-        {{"HOME", root / "home"}, {"XDG_CONFIG_HOME", root / "config"}}, SC_BINARY_PATH);
+        {{"HOME", root / "home"}, {"XDG_CONFIG_HOME", root / "config"}}, kProgramBesideContent);
     Settings s = SettingsLoader::Parse({"--content", "/c"}, env);
     EXPECT_EQ(s.configFile, userFile);
     EXPECT_EQ(s.lang, "ko");
@@ -387,7 +391,8 @@ TEST(SettingsLoader, DataFoldersFollowTheXdgVariables) {
                      ::testing::PrintToString(c.variables));
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--content", "/c"});
-        const Settings s = SettingsLoader::Parse(args, Environment(c.variables, SC_BINARY_PATH));
+        const Settings s =
+            SettingsLoader::Parse(args, Environment(c.variables, kProgramBesideContent));
         EXPECT_EQ(s.prefsDir, c.prefs);
         EXPECT_EQ(s.dataDir, c.clips);
         EXPECT_EQ(s.oldDataDir, c.old);
