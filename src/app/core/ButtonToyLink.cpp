@@ -1,6 +1,6 @@
-#include "app/ButtonToyLink.h"
+#include "app/core/ButtonToyLink.h"
 
-#include "app/LocalizationService.h"
+#include "app/core/LocalizationService.h"
 #include "engine/scene/Node.h"
 
 namespace sc {

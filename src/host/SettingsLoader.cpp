@@ -1,4 +1,4 @@
-#include "platform/settings/SettingsLoader.h"
+#include "host/SettingsLoader.h"
 
 #include <toml++/toml.h>
 

@@ -3,11 +3,11 @@
 
 #include <iostream>
 
-#include "app/Scenes.h"
+#include "app/scenes/Scenes.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"
 #include "host/AppHost.h"
-#include "platform/settings/SettingsLoader.h"
+#include "host/SettingsLoader.h"
 
 int main(int argc, char** argv) {
     using namespace sc;

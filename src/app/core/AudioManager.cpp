@@ -1,4 +1,4 @@
-#include "app/AudioManager.h"
+#include "app/core/AudioManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "app/AppContext.h"
+#include "app/core/AppContext.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "platform/Audio.h"

@@ -1,6 +1,6 @@
-#include "app/AppContext.h"
+#include "app/core/AppContext.h"
 
-#include "app/Settings.h"
+#include "app/core/Settings.h"
 
 namespace sc {
 

@@ -1,20 +1,20 @@
-#include "app/Scenes.h"
+#include "app/scenes/Scenes.h"
 
 #include <limits>
 #include <memory>
 #include <vector>
 
-#include "app/AppContext.h"
-#include "app/AtlasManager.h"
-#include "app/AudioManager.h"
-#include "app/Localization.h"
-#include "app/LocalizedText.h"
 #include "app/RemoteConfigManager.h"
-#include "app/SceneBuilders.h"
-#include "app/Settings.h"
 #include "app/SoundCardApplicationManager.h"
 #include "app/Splash.h"
-#include "app/UiBuilder.h"
+#include "app/core/AppContext.h"
+#include "app/core/AtlasManager.h"
+#include "app/core/AudioManager.h"
+#include "app/core/Localization.h"
+#include "app/core/LocalizedText.h"
+#include "app/core/Settings.h"
+#include "app/scenes/SceneBuilders.h"
+#include "app/scenes/UiBuilder.h"
 #include "catalogue/SoundCardData.h"
 #include "deck/SoundCardDeck.h"
 #include "engine/log/Log.h"

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/LocalizationError.h"
+#include "app/core/LocalizationError.h"
 
 namespace sc {
 

@@ -1,7 +1,7 @@
-#include "app/Localization.h"
+#include "app/core/Localization.h"
 
-#include "app/AppContext.h"
-#include "app/LocalizationService.h"
+#include "app/core/AppContext.h"
+#include "app/core/LocalizationService.h"
 #include "engine/log/Log.h"
 #include "platform/Device.h"
 #include "platform/Preferences.h"

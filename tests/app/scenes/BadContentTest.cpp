@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AudioManager.h"
+#include "app/core/AudioManager.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"

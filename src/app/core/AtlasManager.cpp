@@ -1,6 +1,6 @@
-#include "app/AtlasManager.h"
+#include "app/core/AtlasManager.h"
 
-#include "app/AppContext.h"
+#include "app/core/AppContext.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SpriteAtlas.h"

@@ -1,7 +1,7 @@
-#include "app/UiBuilder.h"
+#include "app/scenes/UiBuilder.h"
 
-#include "app/AppContext.h"
-#include "app/LocalizedText.h"
+#include "app/core/AppContext.h"
+#include "app/core/LocalizedText.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SpriteAtlas.h"
 

@@ -1,4 +1,4 @@
-#include "app/LocalizationService.h"
+#include "app/core/LocalizationService.h"
 
 #include <algorithm>
 #include <cctype>

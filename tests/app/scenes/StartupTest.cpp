@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AtlasManager.h"
-#include "app/AudioManager.h"
+#include "app/core/AtlasManager.h"
+#include "app/core/AudioManager.h"
 #include "engine/scene/Node.h"
 #include "platform/Audio.h"
 #include "support/HeadlessApp.h"

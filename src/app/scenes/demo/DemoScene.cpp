@@ -1,4 +1,4 @@
-#include "app/demo/DemoScene.h"
+#include "app/scenes/demo/DemoScene.h"
 
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"

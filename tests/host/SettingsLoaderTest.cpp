@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings/SettingsLoader.h"
+#include "host/SettingsLoader.h"
 #include "support/TempDir.h"
 
 namespace sc {

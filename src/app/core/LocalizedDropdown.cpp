@@ -1,7 +1,7 @@
-#include "app/LocalizedDropdown.h"
+#include "app/core/LocalizedDropdown.h"
 
-#include "app/AppContext.h"
-#include "app/LocalizationService.h"
+#include "app/core/AppContext.h"
+#include "app/core/LocalizationService.h"
 #include "engine/log/Log.h"
 #include "engine/widgets/Dropdown.h"
 #include "platform/Device.h"

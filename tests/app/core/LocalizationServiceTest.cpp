@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LocalizationService.h"
+#include "app/core/LocalizationService.h"
 #include "support/TempDir.h"
 
 namespace sc {

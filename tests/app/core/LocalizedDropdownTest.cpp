@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/Settings.h"
+#include "app/core/Settings.h"
 #include "engine/log/Log.h"
 #include "platform/Preferences.h"
 #include "platform/sdl/SdlDevice.h"

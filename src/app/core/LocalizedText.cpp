@@ -1,6 +1,6 @@
-#include "app/LocalizedText.h"
+#include "app/core/LocalizedText.h"
 
-#include "app/LocalizationService.h"
+#include "app/core/LocalizationService.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 

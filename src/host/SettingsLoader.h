@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Settings.h"
+#include "app/core/Settings.h"
 
 namespace sc {
 

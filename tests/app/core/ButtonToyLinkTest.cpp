@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/ButtonToyLink.h"
-#include "app/LocalizationService.h"
+#include "app/core/ButtonToyLink.h"
+#include "app/core/LocalizationService.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 

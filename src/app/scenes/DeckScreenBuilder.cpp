@@ -1,10 +1,10 @@
 #include <memory>
 
-#include "app/AppContext.h"
-#include "app/AtlasManager.h"
-#include "app/SceneBuilders.h"
 #include "app/SoundCardApplicationManager.h"
-#include "app/UiBuilder.h"
+#include "app/core/AppContext.h"
+#include "app/core/AtlasManager.h"
+#include "app/scenes/SceneBuilders.h"
+#include "app/scenes/UiBuilder.h"
 #include "deck/HandGuide.h"
 #include "deck/SoundCard.h"
 #include "deck/SoundCardDeck.h"
