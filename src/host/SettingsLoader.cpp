@@ -229,8 +229,9 @@ void LoadFile(Settings& settings, const std::string& path) {
             settings.headless = *flag;
             continue;
         }
+        const std::string_view keyName = name.str();  // a lambda cannot capture the binding
         auto key = std::find_if(kKeys.begin(), kKeys.end(),
-                                [&](const Key& k) { return name.str() == k.fileKey; });
+                                [&](const Key& k) { return keyName == k.fileKey; });
         if (key == kKeys.end()) throw SettingsError(where + ": unknown setting");
         auto text = FileValueText(*key, node);
         if (!text) throw SettingsError(where + ": expected " + ExpectedType(*key));
