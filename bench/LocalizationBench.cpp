@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/LocalizationService.h"
+#include "app/core/LocalizationService.h"
 
 namespace {
 

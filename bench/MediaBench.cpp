@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "host/AudioComposition.h"
 #include "platform/audio/Mixer.h"
 #include "platform/ffmpeg/FfmpegVideoSystem.h"
 
@@ -139,8 +140,9 @@ void BM_PlayerDecodeUpload(benchmark::State& state) {
     VideoSystemOptions options;
     options.deterministic = true;  // every picture is waited for and uploaded
     options.decodeThreads = 1;
-    auto mixer = Mixer::Create();  // the sound track is decoded too, as the tool does
-    auto system = CreateFfmpegVideoSystem(renderer, mixer, options);
+    // The sound track is decoded too, as the tool does.
+    auto audio = CreateAudioSystem(AudioOutputKind::Null);
+    auto system = CreateFfmpegVideoSystem(renderer, audio.get(), options);
     double cpu = 0;
     double wallTotal = 0;
     uint64_t frames = 0;

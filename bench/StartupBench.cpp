@@ -22,8 +22,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Settings.h"
 #include "app/Splash.h"
+#include "app/core/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"
 #include "host/AppHost.h"

@@ -8,7 +8,7 @@ root=$PWD
 
 build() {  # dir, targets (space-separated, empty for all), extra cmake args...
   local dir=$1 targets=$2; shift 2
-  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake -S . -B "$dir" -DSOUNDCARDS_WERROR=ON "$@" >/dev/null
   if [ -n "$targets" ]; then
     # shellcheck disable=SC2086
     cmake --build "$dir" -j"$jobs" --target $targets

@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "app/AppContext.h"
-#include "app/Settings.h"
 #include "app/SoundCardApplicationManager.h"
+#include "app/core/AppContext.h"
+#include "app/core/Settings.h"
 #include "catalogue/NamingRules.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"

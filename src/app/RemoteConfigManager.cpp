@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/AppContext.h"
+#include "app/core/AppContext.h"
 #include "engine/log/Log.h"
 #include "platform/Device.h"
 #include "ui/Popup.h"

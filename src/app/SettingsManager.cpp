@@ -1,7 +1,7 @@
 #include "app/SettingsManager.h"
 
-#include "app/AppContext.h"
-#include "app/Settings.h"
+#include "app/core/AppContext.h"
+#include "app/core/Settings.h"
 #include "platform/Device.h"
 
 namespace sc {

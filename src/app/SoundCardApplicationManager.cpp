@@ -1,6 +1,6 @@
 #include "app/SoundCardApplicationManager.h"
 
-#include "app/AppContext.h"
+#include "app/core/AppContext.h"
 
 namespace sc {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/AppContext.h"
-#include "app/AtlasManager.h"
-#include "app/AudioManager.h"
+#include "app/core/AppContext.h"
+#include "app/core/AtlasManager.h"
+#include "app/core/AudioManager.h"
 #include "catalogue/NamingRules.h"
 #include "catalogue/PackBuilder.h"
 #include "deck/HandGuide.h"

@@ -4,14 +4,15 @@
 #include <iostream>
 #include <thread>
 
-#include "app/LocalizationService.h"
-#include "app/Scenes.h"
-#include "app/demo/DemoScene.h"
+#include "app/core/LocalizationService.h"
+#include "app/scenes/Scenes.h"
+#include "app/scenes/demo/DemoScene.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"
+#include "engine/scene/RuntimeInput.h"
 #include "engine/scene/SceneRenderer.h"
 #include "engine/scene/SpriteAtlas.h"
-#include "platform/audio/AudioSystem.h"
+#include "host/AudioComposition.h"
 #include "platform/audio/FileMicrophone.h"
 #include "platform/curl/CurlRemoteConfig.h"
 #include "platform/curl/CurlStorage.h"
@@ -41,11 +42,12 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     deviceOptions.headless = settings_.headless;
     device_ = std::make_unique<SdlDevice>(deviceOptions, host_.get());
 
-    audio_ = CreateAudioSystem(settings_.headless ? AudioOutputKind::Null : AudioOutputKind::Sdl);
+    audio_ =
+        CreateAudioSystem(settings_.headless ? AudioOutputKind::Null : AudioOutputKind::Device);
     // A file given as the microphone stands in for one (tests, demos); a window uses the device's.
     if (!settings_.micWav.empty()) {
         try {
-            auto file = std::make_unique<FileMicrophone>(settings_.micWav);
+            auto file = std::make_unique<FileMicrophone>(settings_.micWav, FfmpegClipDecoder());
             fileMicrophone_ = file.get();
             microphone_ = std::move(file);
         } catch (const std::exception& e) {
@@ -62,7 +64,7 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     runtime_ = std::make_unique<Runtime>(runtimeOptions, &host_->Renderer());
     VideoSystemOptions videoOptions;
     videoOptions.deterministic = settings_.headless;
-    video_ = CreateFfmpegVideoSystem(host_->Renderer(), *audio_, videoOptions);
+    video_ = CreateFfmpegVideoSystem(host_->Renderer(), audio_.get(), videoOptions);
 
     dataDir_ = device_->PersistentDataPath();
     // The preference store lives in the data folder unless the settings keep it apart.
@@ -137,7 +139,8 @@ bool AppHost::Quitting() const {
 }
 
 void AppHost::Frame(double measuredDelta) {
-    if (!host_->PumpEvents(*runtime_)) runtime_->RequestQuit();
+    RuntimeInput input(*runtime_);
+    if (!host_->PumpEvents(input)) runtime_->RequestQuit();
     runtime_->RunFrame(measuredDelta);
     if (device_->QuitRequested()) runtime_->RequestQuit();
     // A headless run outpaces the wall clock, but transfers take real time: while one is under

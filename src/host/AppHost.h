@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/AppContext.h"
-#include "app/Settings.h"
+#include "app/core/AppContext.h"
+#include "app/core/Settings.h"
 #include "engine/automation/ScriptRunner.h"
 
 namespace sc {

@@ -1,6 +1,6 @@
 #include "packs/Pack.h"
 
-#include "app/AtlasManager.h"
+#include "app/core/AtlasManager.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Carousel.h"
 #include "packs/PackSelector.h"

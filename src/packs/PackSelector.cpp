@@ -1,7 +1,7 @@
 #include "packs/PackSelector.h"
 
-#include "app/AtlasManager.h"
 #include "app/SoundCardApplicationManager.h"
+#include "app/core/AtlasManager.h"
 #include "catalogue/PackBuilder.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"

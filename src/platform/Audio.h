@@ -1,7 +1,9 @@
 #pragma once
 // Audio port: decoded clips, audio sources mixed into one output, and microphone capture.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -16,6 +18,9 @@ class AudioError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Every source and stream is mixed as interleaved stereo float.
+inline constexpr int kMixChannels = 2;
 
 // A decoded clip in the mixer's format: interleaved float samples.
 struct AudioClip {
@@ -54,6 +59,34 @@ public:
     virtual void GetSpectrumData(std::span<float> out, int channel) const = 0;
 };
 
+// A streaming voice, used for a video clip's sound track. A producer thread pushes audio already
+// in the mix format (interleaved stereo float at the system's rate) into a bounded ring; the mix
+// plays it at the stream's volume while it is not paused. Push never blocks: what does not fit is
+// refused and the producer decides. The stream's clock is the start time given to the last Reset
+// plus the frames played since, divided by the rate; a player follows it to keep its pictures in
+// step with what is heard.
+class IAudioStream {
+public:
+    struct ClockReading {
+        double time = 0;        // seconds: start time + consumed / rate
+        uint64_t consumed = 0;  // frames played since the last Reset
+        uint64_t serial = 0;    // the serial given to the last Reset
+        bool started = false;   // Reset has been called at least once
+    };
+
+    virtual ~IAudioStream() = default;
+    // Producer: appends up to `frames` frames; returns how many were taken.
+    virtual size_t Push(const float* interleaved, size_t frames) = 0;
+    // Producer: drops what is buffered and restarts the clock at `startTime` (after a seek).
+    virtual void Reset(double startTime, uint64_t serial) = 0;
+    virtual void SetPaused(bool paused) = 0;
+    virtual void SetVolume(float volume) = 0;
+    virtual float Volume() const = 0;
+    virtual ClockReading Clock() const = 0;
+    virtual size_t BufferedFrames() const = 0;
+    virtual size_t CapacityFrames() const = 0;
+};
+
 class IAudioSystem {
 public:
     virtual ~IAudioSystem() = default;
@@ -62,10 +95,22 @@ public:
     virtual std::shared_ptr<AudioClip> DecodeClip(const std::string& path,
                                                   const std::string& name) = 0;
     virtual std::shared_ptr<IAudioSource> CreateSource() = 0;
+    // A streaming voice whose ring holds `capacityFrames` frames.
+    virtual std::shared_ptr<IAudioStream> CreateStream(size_t capacityFrames) = 0;
     // Headless runs: consume `seconds` of output at the clock's pace. Real devices pull by
     // themselves and ignore this.
     virtual void Advance(double seconds) = 0;
     virtual int SampleRate() const = 0;
+};
+
+// Renders `frames` interleaved frames of the mix into `out`; called from an output's own thread.
+using AudioRenderFn = std::function<void(float* out, size_t frames)>;
+
+// An output device that pulls the mix from its own thread while it exists.
+class IAudioOutputDevice {
+public:
+    virtual ~IAudioOutputDevice() = default;
+    virtual const std::string& DriverName() const = 0;
 };
 
 // Microphone capture into a looping clip.

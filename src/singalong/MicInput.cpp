@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "app/AppContext.h"
+#include "app/core/AppContext.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"
 #include "platform/Audio.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "app/AppContext.h"
-#include "app/AudioManager.h"
+#include "app/core/AppContext.h"
+#include "app/core/AudioManager.h"
 #include "catalogue/NamingRules.h"
 #include "deck/SoundCard.h"
 #include "deck/SoundCardDeck.h"

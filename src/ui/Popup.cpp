@@ -1,7 +1,7 @@
 #include "ui/Popup.h"
 
-#include "app/AppContext.h"
-#include "app/LocalizationService.h"
+#include "app/core/AppContext.h"
+#include "app/core/LocalizationService.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "platform/Device.h"

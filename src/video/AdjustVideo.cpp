@@ -4,9 +4,9 @@
 #include <system_error>
 #include <utility>
 
-#include "app/AppContext.h"
-#include "app/Settings.h"
 #include "app/SoundCardApplicationManager.h"
+#include "app/core/AppContext.h"
+#include "app/core/Settings.h"
 #include "catalogue/NamingRules.h"
 #include "deck/HandGuide.h"
 #include "deck/SoundCardDeck.h"

@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
+#include "host/AudioComposition.h"
 #include "platform/audio/FileMicrophone.h"
 #include "platform/audio/MixerAudioSystem.h"
 #include "singalong/MicInput.h"
@@ -136,8 +137,8 @@ TEST(MicInputFileMicrophoneTest, TheRecordedVoicePlaysAndMovesTheBars) {
     const auto wav = folder.Path() / "voice.wav";
     // 1500 Hz sits in bin 4 of a 64-bin read-out at 48 kHz (375 Hz per bin).
     test::WriteWav16(wav, 16000, test::Sine(1500, 0.5, 16000, 16000));
-    FileMicrophone fileMic(wav.string());
-    MixerAudioSystem audio(AudioOutputKind::Null);
+    FileMicrophone fileMic(wav.string(), FfmpegClipDecoder());
+    MixerAudioSystem audio(FfmpegClipDecoder());
 
     Runtime rt(RuntimeOptions{.fixedStep = 1.0 / 60});
     rt.preUpdate = [&] {

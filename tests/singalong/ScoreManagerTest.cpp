@@ -3,7 +3,7 @@
 #include <optional>
 #include <random>
 
-#include "app/AudioManager.h"
+#include "app/core/AudioManager.h"
 #include "catalogue/NamingRules.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"

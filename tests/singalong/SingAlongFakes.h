@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AppContext.h"
-#include "app/LocalizationService.h"
-#include "app/Settings.h"
+#include "app/core/AppContext.h"
+#include "app/core/LocalizationService.h"
+#include "app/core/Settings.h"
 #include "engine/scene/Runtime.h"
 #include "platform/Archive.h"
 #include "platform/Audio.h"
@@ -69,6 +69,7 @@ public:
     std::shared_ptr<AudioClip> DecodeClip(const std::string& path, const std::string&) override {
         throw AudioError(path + ": not decoded in tests");
     }
+    std::shared_ptr<IAudioStream> CreateStream(size_t) override { return nullptr; }
     std::shared_ptr<IAudioSource> CreateSource() override {
         auto source = std::make_shared<FakeAudioSource>();
         sources.push_back(source);

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/LocalizationService.h"
+#include "app/core/LocalizationService.h"
 #include "catalogue/NamingRules.h"
 #include "catalogue/SoundCardData.h"
 #include "platform/ffmpeg/FfmpegAudioDecoder.h"

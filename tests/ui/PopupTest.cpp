@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/LocalizationError.h"
+#include "app/core/LocalizationError.h"
 #include "deck/DeckGestures.h"
 #include "engine/log/Log.h"
 #include "support/HeadlessApp.h"

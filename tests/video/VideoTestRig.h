@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppContext.h"
-#include "app/LocalizationService.h"
-#include "app/Settings.h"
+#include "app/core/AppContext.h"
+#include "app/core/LocalizationService.h"
+#include "app/core/Settings.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"
+#include "host/AudioComposition.h"
 #include "platform/Archive.h"
 #include "platform/Device.h"
 #include "platform/Preferences.h"
-#include "platform/audio/AudioSystem.h"
 #include "support/FakeStorage.h"
 #include "support/FakeVideoPlayer.h"
 #include "support/TempDir.h"

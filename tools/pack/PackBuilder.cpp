@@ -16,10 +16,10 @@
 #include <set>
 #include <thread>
 
-#include "app/LocalizationService.h"
+#include "app/core/LocalizationService.h"
 #include "catalogue/NamingRules.h"
 #include "catalogue/SoundCardData.h"
-#include "platform/settings/StandardPaths.h"
+#include "host/StandardPaths.h"
 #include "tools/pack/AtlasPacker.h"
 #include "tools/pack/ClipEncoder.h"
 #include "tools/pack/ExternalTool.h"

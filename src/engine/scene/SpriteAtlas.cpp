@@ -78,7 +78,10 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
         throw fail("\"sprites\" must be an object");
     std::vector<Entry> entries;
     entries.reserve(spritesIt->size());
-    for (const auto& [name, s] : spritesIt->items()) {
+    for (const auto& item : spritesIt->items()) {
+        // Named rather than bound: clang 14 cannot capture a structured binding in a lambda.
+        const std::string& name = item.key();
+        const auto& s = item.value();
         const auto number = [&](const char* key) -> double {
             const auto it = s.is_object() ? s.find(key) : s.end();
             if (!s.is_object() || it == s.end() || !it->is_number()) {

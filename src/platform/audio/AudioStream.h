@@ -13,21 +13,15 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Audio.h"
 #include "platform/audio/MixerVoice.h"
 
 namespace sc {
 
 class Mixer;
 
-class AudioStream final : private MixerVoice {
+class AudioStream final : public IAudioStream, private MixerVoice {
 public:
-    struct ClockReading {
-        double time = 0;        // seconds: start time + consumed / rate
-        uint64_t consumed = 0;  // frames played since the last Reset
-        uint64_t serial = 0;    // the serial given to the last Reset
-        bool started = false;   // Reset has been called at least once
-    };
-
     // Use Mixer::CreateStream. Starts paused, at volume 1.
     AudioStream(std::shared_ptr<Mixer> mixer, size_t capacityFrames);
     ~AudioStream() override;
@@ -35,16 +29,16 @@ public:
     AudioStream& operator=(const AudioStream&) = delete;
 
     // Producer: appends up to `frames` frames; returns how many were taken.
-    size_t Push(const float* interleaved, size_t frames);
+    size_t Push(const float* interleaved, size_t frames) override;
     // Producer: drops what is buffered and restarts the clock at `startTime` (after a seek).
-    void Reset(double startTime, uint64_t serial);
+    void Reset(double startTime, uint64_t serial) override;
 
-    void SetPaused(bool paused);
-    void SetVolume(float volume);
-    float Volume() const;
-    ClockReading Clock() const;
-    size_t BufferedFrames() const;
-    size_t CapacityFrames() const { return capacity_; }
+    void SetPaused(bool paused) override;
+    void SetVolume(float volume) override;
+    float Volume() const override;
+    ClockReading Clock() const override;
+    size_t BufferedFrames() const override;
+    size_t CapacityFrames() const override { return capacity_; }
 
 private:
     void MixLocked(float* out, size_t frames) override;

@@ -4,16 +4,17 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
-#include "platform/ffmpeg/FfmpegAudioDecoder.h"
 
 namespace sc {
 
-FileMicrophone::FileMicrophone(std::string path, int sampleRate) : path_(std::move(path)) {
+FileMicrophone::FileMicrophone(std::string path, ClipDecoder decoder, int sampleRate)
+    : path_(std::move(path)), decoder_(std::move(decoder)) {
+    if (!decoder_) throw AudioError(path_ + ": no decoder");
     Decode(sampleRate);
 }
 
 void FileMicrophone::Decode(int rate) {
-    file_ = FfmpegAudioDecoder::DecodeFile(path_, kDeviceName, rate, 1);
+    file_ = decoder_(path_, kDeviceName, rate, 1);
 }
 
 std::vector<std::string> FileMicrophone::Devices() const {

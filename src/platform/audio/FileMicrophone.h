@@ -1,8 +1,8 @@
 #pragma once
 // FileMicrophone: a virtual microphone (IMicrophone) that "records" a sound file, for headless
 // runs and machines without capture hardware. It has one device, kDeviceName. The file (any
-// format FFmpeg reads) is decoded to mono; Start then fills the clip's ring from the file at the
-// pace of Advance(seconds), which the host calls each frame with the clock's delta, so capture
+// format the decoder reads) is decoded to mono; Start then fills the clip's ring from the file at
+// the pace of Advance(seconds), which the host calls each frame with the clock's delta, so capture
 // follows the virtual clock exactly (whole samples, carried across calls). The file repeats for
 // as long as the recording runs: the voice never falls silent part way through a clip. Without
 // looping, recording stops when the ring is full. Main thread only.
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/audio/MixerAudioSystem.h"
 
 namespace sc {
 
@@ -21,8 +22,9 @@ public:
     static constexpr const char* kDeviceName = "File microphone";
     static constexpr int kDefaultRate = 16000;
 
-    // Decodes `path` at `sampleRate`; throws AudioError "PATH: reason" when it cannot.
-    explicit FileMicrophone(std::string path, int sampleRate = kDefaultRate);
+    // Decodes `path` with `decoder` at `sampleRate`; throws AudioError "PATH: reason" when it
+    // cannot.
+    FileMicrophone(std::string path, ClipDecoder decoder, int sampleRate = kDefaultRate);
 
     std::vector<std::string> Devices() const override;
     // Throws AudioError for another device name, or a length or rate that is not positive. A rate
@@ -42,6 +44,7 @@ private:
     void Decode(int rate);
 
     std::string path_;
+    ClipDecoder decoder_;
     std::shared_ptr<const AudioClip> file_;  // the whole file, mono
     std::shared_ptr<AudioClip> clip_;        // the ring being recorded
     bool recording_ = false;

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Audio.h"
+
 namespace sc {
 
 class MixerVoice;
@@ -22,7 +24,7 @@ class AudioStream;
 class Mixer : public std::enable_shared_from_this<Mixer> {
 public:
     static constexpr int kSampleRate = 48000;
-    static constexpr int kChannels = 2;
+    static constexpr int kChannels = kMixChannels;
 
     static std::shared_ptr<Mixer> Create(int sampleRate = kSampleRate);
     ~Mixer();

@@ -3,10 +3,9 @@
 #include <cmath>
 
 #include "engine/log/Log.h"
+#include "platform/audio/AudioStream.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/MixerSource.h"
-#include "platform/ffmpeg/FfmpegAudioDecoder.h"
-#include "platform/sdl/SdlAudioOutput.h"
 
 namespace sc {
 
@@ -14,10 +13,14 @@ namespace {
 constexpr size_t kAdvanceChunkFrames = 1024;
 }
 
-MixerAudioSystem::MixerAudioSystem(AudioOutputKind kind) : mixer_(Mixer::Create()) {
-    if (kind == AudioOutputKind::Sdl) {
+MixerAudioSystem::MixerAudioSystem(ClipDecoder decoder, const OutputOpener& openOutput)
+    : decoder_(std::move(decoder)), mixer_(Mixer::Create()) {
+    if (openOutput) {
         try {
-            output_ = std::make_unique<SdlAudioOutput>(mixer_);
+            // The device holds the mixer alive while its thread may still render.
+            output_ = openOutput(
+                [mixer = mixer_](float* out, size_t frames) { mixer->Render(out, frames); },
+                mixer_->SampleRate(), Mixer::kChannels);
         } catch (const AudioError& e) {
             log::Warn("No audio device ({}); sound goes to the null output", e.what());
         }
@@ -32,7 +35,8 @@ MixerAudioSystem::~MixerAudioSystem() {
 
 std::shared_ptr<AudioClip> MixerAudioSystem::DecodeClip(const std::string& path,
                                                         const std::string& name) {
-    return FfmpegAudioDecoder::DecodeFile(path, name, mixer_->SampleRate(), Mixer::kChannels);
+    if (!decoder_) throw AudioError(path + ": no decoder");
+    return decoder_(path, name, mixer_->SampleRate(), Mixer::kChannels);
 }
 
 std::shared_ptr<IAudioSource> MixerAudioSystem::CreateSource() {
@@ -52,12 +56,12 @@ void MixerAudioSystem::Advance(double seconds) {
     }
 }
 
-int MixerAudioSystem::SampleRate() const {
-    return mixer_->SampleRate();
+std::shared_ptr<IAudioStream> MixerAudioSystem::CreateStream(size_t capacityFrames) {
+    return mixer_->CreateStream(capacityFrames);
 }
 
-std::unique_ptr<IAudioSystem> CreateAudioSystem(AudioOutputKind kind) {
-    return std::make_unique<MixerAudioSystem>(kind);
+int MixerAudioSystem::SampleRate() const {
+    return mixer_->SampleRate();
 }
 
 }  // namespace sc

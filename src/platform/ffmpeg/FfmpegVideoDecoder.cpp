@@ -8,7 +8,6 @@ extern "C" {
 #include <cmath>
 
 #include "engine/log/Log.h"
-#include "platform/audio/Mixer.h"
 #include "platform/ffmpeg/FfmpegResampler.h"
 #include "platform/ffmpeg/FfmpegUtil.h"
 
@@ -68,10 +67,10 @@ struct FfmpegVideoDecoder::Session {
 
 FfmpegVideoDecoder::FfmpegVideoDecoder(std::string path, Options options)
     : path_(std::move(path)), options_(std::move(options)) {
-    if (options_.mixer) {
+    if (options_.audioSystem) {
         const auto frames =
-            static_cast<size_t>(options_.audioBufferSeconds * options_.mixer->SampleRate());
-        audio_ = options_.mixer->CreateStream(frames);
+            static_cast<size_t>(options_.audioBufferSeconds * options_.audioSystem->SampleRate());
+        audio_ = options_.audioSystem->CreateStream(frames);
     }
     thread_ = std::thread([this] { Run(); });
 }
@@ -187,7 +186,7 @@ void FfmpegVideoDecoder::SetAudioVolume(float volume) {
     if (audio_) audio_->SetVolume(volume);
 }
 
-std::optional<AudioStream::ClockReading> FfmpegVideoDecoder::AudioClock() const {
+std::optional<IAudioStream::ClockReading> FfmpegVideoDecoder::AudioClock() const {
     {
         std::lock_guard lock(mutex_);
         if (!info_.hasAudio) return std::nullopt;
@@ -247,8 +246,8 @@ void FfmpegVideoDecoder::Open(Session& s) {
             try {
                 s.audio = ffmpeg::OpenDecoder(*format->streams[s.audioIndex], 1);
                 s.audioTimeBase = av_q2d(format->streams[s.audioIndex]->time_base);
-                s.resampler = std::make_unique<FfmpegResampler>(options_.mixer->SampleRate(),
-                                                                Mixer::kChannels);
+                s.resampler = std::make_unique<FfmpegResampler>(options_.audioSystem->SampleRate(),
+                                                                kMixChannels);
             } catch (const ffmpeg::Failure& e) {
                 log::Warn("{}: the sound track is skipped ({})", path_, e.what());
                 s.audio.reset();
@@ -478,7 +477,7 @@ void FfmpegVideoDecoder::ReceiveAudio(Session& s) {
         av_frame_unref(frame);
         // A full ring means nobody is listening (no device, or a paused mixer): the rest is
         // dropped rather than holding up the pictures.
-        audio_->Push(s.audioScratch.data(), s.audioScratch.size() / Mixer::kChannels);
+        audio_->Push(s.audioScratch.data(), s.audioScratch.size() / kMixChannels);
     }
 }
 

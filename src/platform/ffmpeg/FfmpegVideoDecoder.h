@@ -4,7 +4,7 @@
 // here, never to RGB) and pushes the audio track, resampled, into a mixer stream.
 //
 // Hand-over: the main thread and the worker share only the fields under `mutex_` (state, info,
-// the queue, frames given back, seek and quit requests) and the AudioStream, which has the
+// the queue, frames given back, seek and quit requests) and the audio stream, which has the
 // mixer's lock. The main thread takes a frame, uploads it and gives it back; the worker reuses
 // the buffers. The destructor stops and joins the worker.
 
@@ -24,18 +24,16 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "platform/audio/AudioStream.h"
+#include "platform/Audio.h"
 
 namespace sc {
-
-class Mixer;
 
 class FfmpegVideoDecoder {
 public:
     struct Options {
         int threads = 1;
         size_t queueFrames = 8;
-        std::shared_ptr<Mixer> mixer;  // null: the audio track is left alone
+        IAudioSystem* audioSystem = nullptr;  // null: the audio track is left alone
         double audioBufferSeconds = 2.0;
     };
     struct Info {
@@ -88,7 +86,7 @@ public:
     void SetAudioPaused(bool paused);
     void SetAudioVolume(float volume);
     // The audio track's clock; empty when the clip's sound is not played.
-    std::optional<AudioStream::ClockReading> AudioClock() const;
+    std::optional<IAudioStream::ClockReading> AudioClock() const;
 
 private:
     struct Queued {
@@ -113,7 +111,7 @@ private:
 
     const std::string path_;
     const Options options_;
-    std::shared_ptr<AudioStream> audio_;  // created here, on the main thread
+    std::shared_ptr<IAudioStream> audio_;  // created here, on the main thread
 
     mutable std::mutex mutex_;
     std::condition_variable cv_;

@@ -8,9 +8,9 @@
 
 namespace sc {
 
-FfmpegVideoPlayer::FfmpegVideoPlayer(IRenderer& renderer, std::shared_ptr<Mixer> mixer,
+FfmpegVideoPlayer::FfmpegVideoPlayer(IRenderer& renderer, IAudioSystem* audio,
                                      const VideoSystemOptions& options)
-    : renderer_(renderer), mixer_(std::move(mixer)), options_(options) {
+    : renderer_(renderer), audio_(audio), options_(options) {
     volumes_.fill(1.0f);
 }
 
@@ -43,7 +43,7 @@ void FfmpegVideoPlayer::StartDecoder() {
     FfmpegVideoDecoder::Options options;
     options.threads = options_.decodeThreads;
     options.queueFrames = std::max<size_t>(options_.frameQueue, 2);
-    options.mixer = mixer_;
+    options.audioSystem = audio_;
     options.audioBufferSeconds = options_.audioBufferSeconds;
     decoder_ = std::make_unique<FfmpegVideoDecoder>(url_, std::move(options));
     decoder_->SetAudioVolume(volumes_[0]);

@@ -29,8 +29,7 @@ namespace sc {
 
 class FfmpegVideoPlayer final : public IVideoPlayer {
 public:
-    FfmpegVideoPlayer(IRenderer& renderer, std::shared_ptr<Mixer> mixer,
-                      const VideoSystemOptions& options);
+    FfmpegVideoPlayer(IRenderer& renderer, IAudioSystem* audio, const VideoSystemOptions& options);
     ~FfmpegVideoPlayer() override;
 
     void SetUrl(const std::string& path) override;
@@ -72,7 +71,7 @@ private:
     std::optional<FfmpegVideoDecoder::Deadline> WaitDeadline() const;
 
     IRenderer& renderer_;
-    std::shared_ptr<Mixer> mixer_;
+    IAudioSystem* audio_;
     VideoSystemOptions options_;
 
     std::string url_;

@@ -2,19 +2,18 @@
 
 #include <algorithm>
 
-#include "platform/audio/MixerAudioSystem.h"
 #include "platform/ffmpeg/FfmpegVideoPlayer.h"
 
 namespace sc {
 
-FfmpegVideoSystem::FfmpegVideoSystem(IRenderer& renderer, std::shared_ptr<Mixer> mixer,
+FfmpegVideoSystem::FfmpegVideoSystem(IRenderer& renderer, IAudioSystem* audio,
                                      VideoSystemOptions options)
-    : renderer_(renderer), mixer_(std::move(mixer)), options_(options) {}
+    : renderer_(renderer), audio_(audio), options_(options) {}
 
 FfmpegVideoSystem::~FfmpegVideoSystem() = default;
 
 std::shared_ptr<IVideoPlayer> FfmpegVideoSystem::CreatePlayer() {
-    auto player = std::make_shared<FfmpegVideoPlayer>(renderer_, mixer_, options_);
+    auto player = std::make_shared<FfmpegVideoPlayer>(renderer_, audio_, options_);
     players_.push_back(player);
     return player;
 }
@@ -31,17 +30,9 @@ void FfmpegVideoSystem::Update(double now) {
     updating_.clear();
 }
 
-std::unique_ptr<IVideoSystem> CreateFfmpegVideoSystem(IRenderer& renderer, IAudioSystem& audio,
+std::unique_ptr<IVideoSystem> CreateFfmpegVideoSystem(IRenderer& renderer, IAudioSystem* audio,
                                                       VideoSystemOptions options) {
-    auto* mixerSystem = dynamic_cast<MixerAudioSystem*>(&audio);
-    return CreateFfmpegVideoSystem(renderer, mixerSystem ? mixerSystem->GetMixer() : nullptr,
-                                   options);
-}
-
-std::unique_ptr<IVideoSystem> CreateFfmpegVideoSystem(IRenderer& renderer,
-                                                      std::shared_ptr<Mixer> mixer,
-                                                      VideoSystemOptions options) {
-    return std::make_unique<FfmpegVideoSystem>(renderer, std::move(mixer), options);
+    return std::make_unique<FfmpegVideoSystem>(renderer, audio, options);
 }
 
 }  // namespace sc

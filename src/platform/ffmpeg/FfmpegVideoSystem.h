@@ -1,8 +1,8 @@
 #pragma once
 // The FFmpeg video system: players that decode clip files on worker threads into streaming IYUV
 // textures. Update, on the main thread once a frame, uploads the frames due and raises the
-// players' end-of-clip events. A clip's audio track plays through the mixer as a streaming voice,
-// and its pictures follow what has been heard of it (see FfmpegVideoPlayer).
+// players' end-of-clip events. A clip's audio track plays through the audio system as a streaming
+// voice, and its pictures follow what has been heard of it (see FfmpegVideoPlayer).
 
 #include <cstddef>
 #include <memory>
@@ -14,7 +14,6 @@
 
 namespace sc {
 
-class Mixer;
 class FfmpegVideoPlayer;
 
 struct VideoSystemOptions {
@@ -30,9 +29,9 @@ struct VideoSystemOptions {
 
 class FfmpegVideoSystem final : public IVideoSystem {
 public:
-    // `mixer` may be null: clips then play without sound and follow the app time.
-    FfmpegVideoSystem(IRenderer& renderer, std::shared_ptr<Mixer> mixer,
-                      VideoSystemOptions options);
+    // `audio` may be null: clips then play without sound and follow the app time. It must
+    // outlive the system and its players.
+    FfmpegVideoSystem(IRenderer& renderer, IAudioSystem* audio, VideoSystemOptions options);
     ~FfmpegVideoSystem() override;
 
     std::shared_ptr<IVideoPlayer> CreatePlayer() override;
@@ -40,17 +39,14 @@ public:
 
 private:
     IRenderer& renderer_;
-    std::shared_ptr<Mixer> mixer_;
+    IAudioSystem* audio_;
     VideoSystemOptions options_;
     std::vector<std::weak_ptr<FfmpegVideoPlayer>> players_;
     std::vector<std::shared_ptr<FfmpegVideoPlayer>> updating_;  // reused each frame
 };
 
-// Clips play their sound through `audio` when it is the application's mixer audio system.
-std::unique_ptr<IVideoSystem> CreateFfmpegVideoSystem(IRenderer& renderer, IAudioSystem& audio,
-                                                      VideoSystemOptions options = {});
-std::unique_ptr<IVideoSystem> CreateFfmpegVideoSystem(IRenderer& renderer,
-                                                      std::shared_ptr<Mixer> mixer,
+// Clips play their sound through `audio` (may be null: no sound), which must outlive the system.
+std::unique_ptr<IVideoSystem> CreateFfmpegVideoSystem(IRenderer& renderer, IAudioSystem* audio,
                                                       VideoSystemOptions options = {});
 
 }  // namespace sc

@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include "engine/log/Log.h"
-#include "platform/Audio.h"
-#include "platform/audio/Mixer.h"
 
 namespace sc {
 
@@ -12,20 +10,21 @@ namespace {
 constexpr int kDeviceBufferFrames = 1024;
 }
 
-SdlAudioOutput::SdlAudioOutput(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {
+SdlAudioOutput::SdlAudioOutput(AudioRenderFn render, int rate, int channels)
+    : render_(std::move(render)), channels_(channels) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         throw AudioError(std::string("SDL audio: ") + SDL_GetError());
     }
     SDL_AudioSpec want{};
-    want.freq = mixer_->SampleRate();
+    want.freq = rate;
     want.format = AUDIO_F32SYS;
-    want.channels = Mixer::kChannels;
+    want.channels = static_cast<Uint8>(channels);
     want.samples = kDeviceBufferFrames;
     want.callback = &SdlAudioOutput::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
     // No allowed changes: SDL converts to whatever the hardware takes, so the callback always
-    // sees the mixer's format.
+    // sees the mix's format.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
         std::string reason = SDL_GetError();
@@ -45,8 +44,9 @@ SdlAudioOutput::~SdlAudioOutput() {
 
 void SdlAudioOutput::Callback(void* user, uint8_t* stream, int length) {
     auto* self = static_cast<SdlAudioOutput*>(user);
-    const size_t frames = static_cast<size_t>(length) / (sizeof(float) * Mixer::kChannels);
-    self->mixer_->Render(reinterpret_cast<float*>(stream), frames);
+    const size_t frames =
+        static_cast<size_t>(length) / (sizeof(float) * static_cast<size_t>(self->channels_));
+    self->render_(reinterpret_cast<float*>(stream), frames);
 }
 
 }  // namespace sc

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/log/Log.h"
-#include "engine/scene/Runtime.h"
 
 namespace sc {
 
@@ -81,17 +80,16 @@ Vec2 SdlHost::FingerToScreen(float x, float y) const {
     return {x * outW, outH - y * outH};
 }
 
-bool SdlHost::PumpEvents(Runtime& runtime) {
+bool SdlHost::PumpEvents(IInputSink& input) {
     bool keepRunning = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (!HandleEvent(e, runtime)) keepRunning = false;
+        if (!HandleEvent(e, input)) keepRunning = false;
     }
     return keepRunning;
 }
 
-bool SdlHost::HandleEvent(const SDL_Event& e, Runtime& runtime) {
-    EventSystem& input = runtime.Input();
+bool SdlHost::HandleEvent(const SDL_Event& e, IInputSink& input) {
     switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
@@ -155,7 +153,7 @@ bool SdlHost::HandleEvent(const SDL_Event& e, Runtime& runtime) {
 
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                runtime.SetScreenSize(OutputWidth(), OutputHeight());
+                input.ScreenResized(OutputWidth(), OutputHeight());
             }
             break;
 

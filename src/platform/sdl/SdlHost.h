@@ -10,14 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/Input.h"
 #include "platform/sdl/SdlRenderer.h"
 
 struct SDL_Window;
 union SDL_Event;
 
 namespace sc {
-
-class Runtime;
 
 struct SdlHostOptions {
     bool headless = false;
@@ -35,9 +34,9 @@ public:
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
-    // Hands every waiting SDL event to the runtime's input system; false once the user or the
-    // system asks the application to quit.
-    bool PumpEvents(Runtime& runtime);
+    // Hands every waiting SDL event to `input`; false once the user or the system asks the
+    // application to quit.
+    bool PumpEvents(IInputSink& input);
 
     IRenderer& Renderer() { return *renderer_; }
     SdlRenderer& GetSdlRenderer() { return *renderer_; }
@@ -57,7 +56,7 @@ private:
         int64_t fingerId = 0;
     };
     // False for a quit request.
-    bool HandleEvent(const SDL_Event& e, Runtime& runtime);
+    bool HandleEvent(const SDL_Event& e, IInputSink& input);
     Vec2 MouseToScreen(int x, int y) const;
     Vec2 FingerToScreen(float x, float y) const;
 

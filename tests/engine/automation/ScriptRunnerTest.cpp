@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/demo/DemoScene.h"
+#include "app/scenes/demo/DemoScene.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"

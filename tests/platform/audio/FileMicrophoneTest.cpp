@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/AudioComposition.h"
 #include "platform/audio/FileMicrophone.h"
 #include "singalong/TestWav.h"
 
@@ -23,7 +24,7 @@ protected:
 };
 
 TEST_F(FileMicrophoneTest, RecordsTheFileAtTheClocksPaceAndWrapsItsRing) {
-    FileMicrophone mic(wav);
+    FileMicrophone mic(wav, FfmpegClipDecoder());
     EXPECT_EQ(mic.Devices(), std::vector<std::string>{"File microphone"});
     auto clip = mic.Start(kDevice, true, 1, 16000);
     ASSERT_NE(clip, nullptr);
@@ -56,7 +57,7 @@ TEST_F(FileMicrophoneTest, RecordsTheFileAtTheClocksPaceAndWrapsItsRing) {
 }
 
 TEST_F(FileMicrophoneTest, WithoutLoopingRecordingStopsWhenTheRingIsFull) {
-    FileMicrophone mic(wav);
+    FileMicrophone mic(wav, FfmpegClipDecoder());
     auto clip = mic.Start(kDevice, false, 1, 16000);
     mic.Advance(0.75);
     EXPECT_TRUE(mic.IsRecording(kDevice));
@@ -67,7 +68,7 @@ TEST_F(FileMicrophoneTest, WithoutLoopingRecordingStopsWhenTheRingIsFull) {
 }
 
 TEST_F(FileMicrophoneTest, AnotherRateDecodesTheFileAgainAndAStartRestarts) {
-    FileMicrophone mic(wav);
+    FileMicrophone mic(wav, FfmpegClipDecoder());
     auto first = mic.Start(kDevice, true, 2, 8000);
     EXPECT_EQ(first->sampleRate, 8000);
     EXPECT_EQ(first->samples.size(), 16000u);
@@ -86,13 +87,13 @@ TEST_F(FileMicrophoneTest, AnotherRateDecodesTheFileAgainAndAStartRestarts) {
 TEST_F(FileMicrophoneTest, BadFilesAndUnknownDevicesAreTypedErrors) {
     const std::string missing = (folder.Path() / "missing.wav").string();
     try {
-        FileMicrophone mic(missing);
+        FileMicrophone mic(missing, FfmpegClipDecoder());
         FAIL() << "a missing file must not open";
     } catch (const AudioError& e) {
         EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
     }
 
-    FileMicrophone mic(wav);
+    FileMicrophone mic(wav, FfmpegClipDecoder());
     EXPECT_THROW(mic.Start("Built-in microphone", true, 10, 16000), AudioError);
     EXPECT_THROW(mic.Start(kDevice, true, 0, 16000), AudioError);
     EXPECT_FALSE(mic.IsRecording("Built-in microphone"));

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/AudioComposition.h"
 #include "platform/audio/AudioStream.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/MixerAudioSystem.h"
@@ -59,17 +60,18 @@ TEST(MixerHandOverTest, MainThreadDrivesSourcesWhileTheAudioThreadRenders) {
 // The dummy driver pulls from its own thread, as a real device would.
 TEST(MixerHandOverTest, SdlDevicePullsTheMixFromItsThread) {
     test::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-    MixerAudioSystem system(AudioOutputKind::Sdl);
-    if (system.OutputKind() != AudioOutputKind::Sdl) GTEST_SKIP() << "no SDL dummy audio driver";
+    auto system = CreateAudioSystem(AudioOutputKind::Device);
+    if (system->OutputKind() != AudioOutputKind::Device)
+        GTEST_SKIP() << "no SDL dummy audio driver";
     auto clip = std::make_shared<AudioClip>();
     clip->samples.assign(2 * 48000, 0.25f);
-    auto source = system.CreateSource();
+    auto source = system->CreateSource();
     source->SetClip(clip);
     source->Play();
-    system.Advance(10.0);  // ignored: the device sets the pace
-    const uint64_t start = system.GetMixer()->RenderedFrames();
+    system->Advance(10.0);  // ignored: the device sets the pace
+    const uint64_t start = system->GetMixer()->RenderedFrames();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (system.GetMixer()->RenderedFrames() < start + 2048) {
+    while (system->GetMixer()->RenderedFrames() < start + 2048) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the device never pulled";
         std::this_thread::yield();
     }

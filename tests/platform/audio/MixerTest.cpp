@@ -4,8 +4,8 @@
 #include <numbers>
 #include <vector>
 
+#include "host/AudioComposition.h"
 #include "platform/audio/AudioStream.h"
-#include "platform/audio/AudioSystem.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/MixerAudioSystem.h"
 #include "platform/audio/MixerSource.h"
@@ -143,12 +143,12 @@ TEST(MixerTest, NullOutputAdvancesAtTheClockPace) {
 
 TEST(MixerTest, SdlOutputFallsBackToNullWhenNoDeviceOpens) {
     test::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
-    MixerAudioSystem system(AudioOutputKind::Sdl);
-    EXPECT_EQ(system.OutputKind(), AudioOutputKind::Null);
-    auto source = system.CreateSource();
+    auto system = CreateAudioSystem(AudioOutputKind::Device);
+    EXPECT_EQ(system->OutputKind(), AudioOutputKind::Null);
+    auto source = system->CreateSource();
     source->SetClip(ConstantClip(0.5f, 4800));
     source->Play();
-    system.Advance(0.05);
+    system->Advance(0.05);
     EXPECT_DOUBLE_EQ(source->Time(), 0.05);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/AudioSystem.h"
+#include "host/AudioComposition.h"
 #include "platform/ffmpeg/FfmpegAudioDecoder.h"
 #include "platform/ffmpeg/MediaFixtures.h"
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/AudioComposition.h"
 #include "platform/audio/Mixer.h"
 #include "platform/ffmpeg/FakeRenderer.h"
 #include "platform/ffmpeg/FfmpegVideoSystem.h"
@@ -50,9 +51,10 @@ TEST(FfmpegVideoPlayerHandOverTest, PreparesOnTheWorkerAndPlaysToOneEndEvent) {
 }
 
 TEST(FfmpegVideoPlayerHandOverTest, PicturesFollowTheSoundThatHasBeenHeard) {
-    auto mixer = Mixer::Create();
+    auto audio = CreateAudioSystem(AudioOutputKind::Null);
+    const auto& mixer = audio->GetMixer();
     test::FakeRenderer renderer;
-    auto system = CreateFfmpegVideoSystem(renderer, mixer);
+    auto system = CreateFfmpegVideoSystem(renderer, audio.get());
     auto player = system->CreatePlayer();
     player->SetUrl(test::MediaFixture("counter-sound.mp4"));
     player->SetDirectAudioVolume(0, 0.5f);
@@ -80,13 +82,14 @@ TEST(FfmpegVideoPlayerHandOverTest, PicturesFollowTheSoundThatHasBeenHeard) {
 }
 
 TEST(FfmpegVideoPlayerHandOverTest, StopSetUrlAndDestructionWhileTheWorkerRuns) {
-    auto mixer = Mixer::Create();
+    auto audio = CreateAudioSystem(AudioOutputKind::Null);
+    const auto& mixer = audio->GetMixer();
     test::FakeRenderer renderer;
     const std::string clips[] = {test::MediaFixture("counter-sound.mp4"),
                                  test::MediaFixture("small.mp4"), test::MediaFixture("text.mp4")};
     std::vector<float> out(2 * 256);
     for (int round = 0; round < 24; ++round) {
-        auto system = CreateFfmpegVideoSystem(renderer, mixer);
+        auto system = CreateFfmpegVideoSystem(renderer, audio.get());
         auto player = system->CreatePlayer();
         player->SetUrl(clips[round % 3]);
         player->Play();

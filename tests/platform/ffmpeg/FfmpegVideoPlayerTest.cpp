@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "host/AudioComposition.h"
 #include "platform/audio/Mixer.h"
 #include "platform/ffmpeg/FakeRenderer.h"
 #include "platform/ffmpeg/FfmpegVideoSystem.h"
@@ -17,8 +18,9 @@ namespace {
 
 class FfmpegVideoPlayerTest : public testing::Test {
 protected:
-    explicit FfmpegVideoPlayerTest(std::shared_ptr<Mixer> mixer = nullptr)
-        : system_(CreateFfmpegVideoSystem(renderer_, std::move(mixer), Deterministic())),
+    explicit FfmpegVideoPlayerTest(std::unique_ptr<MixerAudioSystem> audio = nullptr)
+        : audio_(std::move(audio)),
+          system_(CreateFfmpegVideoSystem(renderer_, audio_.get(), Deterministic())),
           player_(system_->CreatePlayer()) {
         player_->loopPointReached = [this](IVideoPlayer& player) {
             EXPECT_EQ(&player, player_.get());
@@ -43,6 +45,7 @@ protected:
     int Luma() const { return renderer_.last ? renderer_.last->firstLuma : -1; }
     int Uploads() const { return renderer_.last ? renderer_.last->uploads : 0; }
 
+    std::unique_ptr<MixerAudioSystem> audio_;
     test::FakeRenderer renderer_;
     std::unique_ptr<IVideoSystem> system_;
     std::shared_ptr<IVideoPlayer> player_;
@@ -81,7 +84,7 @@ struct PlaybackCase {
 class FfmpegVideoPlaybackTest : public FfmpegVideoPlayerTest,
                                 public testing::WithParamInterface<PlaybackCase> {
 protected:
-    FfmpegVideoPlaybackTest() : FfmpegVideoPlayerTest(Mixer::Create()) {}
+    FfmpegVideoPlaybackTest() : FfmpegVideoPlayerTest(CreateAudioSystem(AudioOutputKind::Null)) {}
 };
 
 TEST_P(FfmpegVideoPlaybackTest, PlaysEachPictureOnTimeAndEndsAfter180Frames) {

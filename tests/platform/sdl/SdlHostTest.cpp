@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
+#include "engine/scene/RuntimeInput.h"
 #include "platform/sdl/SdlHost.h"
 
 namespace sc {
@@ -74,7 +75,8 @@ protected:
     }
     bool Pump(const std::vector<SDL_Event>& events) {
         for (SDL_Event e : events) SDL_PushEvent(&e);
-        const bool running = host.PumpEvents(rt);
+        RuntimeInput input(rt);
+        const bool running = host.PumpEvents(input);
         rt.RunFrame();
         return running;
     }

@@ -1,0 +1,46 @@
+#include "app/core/AtlasManager.h"
+
+#include "app/core/AppContext.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/SpriteAtlas.h"
+
+namespace sc {
+
+AtlasManager* AtlasManager::Instance = nullptr;
+
+AtlasManager::AtlasManager(AppContext& context) : context_(context) {
+    Expose("atlasCount", [this] { return FieldValue{static_cast<double>(dictAtlas.size())}; });
+    Expose("isInstance", [this] { return FieldValue{Instance == this}; });
+}
+
+AtlasManager::~AtlasManager() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void AtlasManager::Create() {
+    if (!Instance) {
+        Instance = this;
+        if (context_.renderer) {
+            const std::string path = context_.ContentPath(kCardsPath);
+            try {
+                dictAtlas[kCardsKey] =
+                    std::make_shared<SpriteAtlas>(SpriteAtlas::Load(*context_.renderer, path));
+            } catch (const std::exception& e) {
+                // A missing atlas leaves the entry empty; every sprite lookup then finds nothing.
+                log::Error("Card atlas not loaded: {}", e.what());
+            }
+        }
+    } else if (Instance != this) {
+        GetNode().Destroy();
+    }
+    GetNode().DontDestroyOnLoad();
+}
+
+std::shared_ptr<const Sprite> AtlasManager::CardSprite(std::string_view name) const {
+    auto it = dictAtlas.find(kCardsKey);
+    if (it == dictAtlas.end() || !it->second) return nullptr;
+    return it->second->GetSprite(name);
+}
+
+}  // namespace sc

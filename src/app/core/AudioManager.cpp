@@ -1,0 +1,146 @@
+#include "app/core/AudioManager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "app/core/AppContext.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Node.h"
+#include "platform/Audio.h"
+
+namespace sc {
+
+AudioManager* AudioManager::Instance = nullptr;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sounds being decoded on worker threads. They are registered at the first look at the
+// registry, so that building the rest of the scene (and decoding its pictures) overlaps them.
+struct PendingDecode {
+    std::vector<fs::path> files;
+    std::vector<std::shared_ptr<AudioClip>> results;
+    std::vector<std::string> errors;
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    ~PendingDecode() {
+        for (auto& t : threads)
+            if (t.joinable()) t.join();
+    }
+};
+
+std::unique_ptr<PendingDecode>& Pending() {
+    static std::unique_ptr<PendingDecode> pending;
+    return pending;
+}
+
+std::map<std::string, std::shared_ptr<AudioClip>>& Clips() {
+    static std::map<std::string, std::shared_ptr<AudioClip>> clips;
+    return clips;
+}
+
+// Waits for the decoding and registers the clips in the folder's order, so that a duplicate name
+// stops at the same place whatever finished first.
+void FinishPending() {
+    std::unique_ptr<PendingDecode> job = std::move(Pending());
+    if (!job) return;
+    for (auto& t : job->threads) t.join();
+    auto& clips = Clips();
+    for (size_t i = 0; i < job->files.size(); ++i) {
+        const std::string name = job->files[i].stem().string();
+        if (clips.count(name)) {
+            // The shipped folder must have unique names; the clips after this stay unregistered.
+            log::Error("Duplicate sound name '{}' at {}; sound registration stopped", name,
+                       job->files[i].string());
+            break;
+        }
+        if (job->results[i]) {
+            clips[name] = job->results[i];
+        } else {
+            log::Error("Sound not loaded: {}", job->errors[i]);
+        }
+    }
+}
+
+}  // namespace
+
+std::map<std::string, std::shared_ptr<AudioClip>>& AudioManager::dictionaryAudios() {
+    FinishPending();
+    return Clips();
+}
+
+AudioManager::AudioManager(AppContext& context) : context_(context) {
+    ExposeField("lastEffect", &lastEffect_);
+    ExposeField("lastMusic", &lastMusic_);
+    ExposeField("effectCount", &effectCount_);
+    Expose("clipCount", [] { return FieldValue{static_cast<double>(dictionaryAudios().size())}; });
+}
+
+AudioManager::~AudioManager() {
+    if (Instance == this) {
+        Instance = nullptr;
+        dictionaryAudios().clear();
+    }
+}
+
+void AudioManager::Create() {
+    if (!Instance) {
+        Instance = this;
+        const fs::path folder = context_.ContentPath(kSoundsFolder);
+        std::vector<fs::path> files;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            if (entry.is_regular_file()) files.push_back(entry.path());
+        }
+        if (ec) log::Error("Sound folder {} cannot be read: {}", folder.string(), ec.message());
+        std::sort(files.begin(), files.end());
+        // Decoding is the slow part of start-up: it runs on a few threads while the scene is built.
+        auto job = std::make_unique<PendingDecode>();
+        job->files = std::move(files);
+        job->results.resize(job->files.size());
+        job->errors.resize(job->files.size());
+        const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 3);
+        IAudioSystem* audio = &context_.audio;
+        PendingDecode* decode = job.get();
+        for (size_t w = 0; w < std::min(workers, decode->files.size()); ++w) {
+            decode->threads.emplace_back([audio, decode] {
+                for (size_t i = decode->next++; i < decode->files.size(); i = decode->next++) {
+                    try {
+                        decode->results[i] = audio->DecodeClip(decode->files[i].string(),
+                                                               decode->files[i].stem().string());
+                    } catch (const std::exception& e) {
+                        decode->errors[i] = e.what();
+                    }
+                }
+            });
+        }
+        Pending() = std::move(job);
+    } else if (Instance != this) {
+        GetNode().Destroy();
+    }
+    GetNode().DontDestroyOnLoad();
+}
+
+void AudioManager::PlayOn(IAudioSource& source, const std::string& clip, std::string& last) {
+    auto& clips = dictionaryAudios();
+    auto it = clips.find(clip);
+    if (it == clips.end()) throw SoundNotFoundError("Sound not found: " + clip);
+    source.SetClip(it->second);
+    source.Play();
+    last = clip;
+}
+
+void AudioManager::Play(const std::string& clip) {
+    PlayOn(*EffectsSource, clip, lastEffect_);
+    ++effectCount_;
+}
+
+void AudioManager::PlayMusic(const std::string& clip) {
+    PlayOn(*MusicSource, clip, lastMusic_);
+}
+
+}  // namespace sc

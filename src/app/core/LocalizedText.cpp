@@ -1,0 +1,33 @@
+#include "app/core/LocalizedText.h"
+
+#include "app/core/LocalizationService.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Node.h"
+
+namespace sc {
+
+LocalizedText::LocalizedText(LocalizationService& service, std::string k)
+    : key(std::move(k)), service_(service) {
+    ExposeField("key", &key);
+}
+
+LocalizedText::~LocalizedText() {
+    if (token_) service_.Unsubscribe(token_);
+}
+
+void LocalizedText::Start() {
+    token_ = service_.Subscribe([this] { Localize(); });
+    Localize();
+}
+
+void LocalizedText::Localize() {
+    Node& n = GetNode();
+    if (!n.text) n.AddText();
+    try {
+        n.text->SetText(service_.Get(key));
+    } catch (const std::exception& e) {
+        log::Error("{}", e.what());
+    }
+}
+
+}  // namespace sc

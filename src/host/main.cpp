@@ -1,0 +1,67 @@
+// Sound Cards: reads the settings, builds the application and runs it in a window, or headless
+// through an automation script.
+
+#include <iostream>
+
+#include "app/scenes/Scenes.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Runtime.h"
+#include "host/AppHost.h"
+#include "host/DataFolderMove.h"
+#include "host/SettingsLoader.h"
+
+namespace {
+
+// Moves what an earlier version kept in its one data folder into the standard places.
+void MoveOldDataFolder(const sc::Settings& settings) {
+    using namespace sc;
+    if (settings.oldDataDir.empty()) return;
+    const DataFolderMoveResult moved =
+        sc::MoveOldDataFolder(settings.oldDataDir, settings.prefsDir, settings.dataDir);
+    if (!moved.found) return;
+    if (moved.moved > 0)
+        log::Info("Moved {} entries of the old data folder {} to {} and {}", moved.moved,
+                  settings.oldDataDir, settings.prefsDir, settings.dataDir);
+    for (const std::string& kept : moved.kept)
+        log::Warn("{}: left in the old data folder, the new one already holds another", kept);
+    for (const std::string& error : moved.errors)
+        log::Error("Old data folder not moved: {}", error);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace sc;
+    Settings settings;
+    try {
+        settings = SettingsLoader::Load(argc, argv);
+    } catch (const SettingsHelp& help) {
+        std::cout << help.what() << "\n";
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "soundcards: " << e.what() << "\n";
+        return 2;
+    }
+    log::SetConsoleLevel(spdlog::level::from_str(settings.logLevel));
+    log::Info("Content folder: {} ({})", settings.contentDir, settings.contentReason);
+    MoveOldDataFolder(settings);
+    try {
+        AppHost app(settings);
+        const std::string scene =
+            settings.scene.empty() ? std::string(kSplashScene) : settings.scene;
+        if (!app.GetRuntime().HasScene(scene)) {
+            std::cerr << "soundcards: no scene named " << scene << "\n";
+            return 2;
+        }
+        app.LoadScene(scene);
+        if (!settings.script.empty()) return app.RunScriptFile(settings.script);
+        if (settings.headless) {
+            std::cerr << "soundcards: --headless needs --script FILE\n";
+            return 2;
+        }
+        return app.RunInteractive();
+    } catch (const std::exception& e) {
+        std::cerr << "soundcards: " << e.what() << "\n";
+        return 1;
+    }
+}
