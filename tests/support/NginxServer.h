@@ -37,6 +37,7 @@ public:
     static constexpr const char* kBinary = "/usr/sbin/nginx";
 
     std::string BaseUrl() const;  // "http://127.0.0.1:PORT"
+    int Port() const { return port; }
     // The requests logged so far, in order. nginx writes a request's line once its reply has
     // gone out, so this waits (briefly) until at least `atLeast` are there.
     std::vector<Request> Requests(size_t atLeast = 0) const;

@@ -393,7 +393,7 @@ StorageFailure Describe(CURLcode code, const Transfer& t, const char* errorBuffe
         case CURLE_UNSUPPORTED_PROTOCOL: {
             // The first request's protocol is always allowed: this is where a redirect went.
             char* target = nullptr;
-            curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &target);
+            curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &target);
             return StorageFailure(StorageErrorKind::UnsafeRedirect, storage_text::kUnsafeRedirect,
                                   "refused a redirect to " +
                                       (target ? RedactUrl(target) : std::string("another scheme")) +
@@ -462,6 +462,11 @@ void Verify(Transfer& t, const CurlStorageOptions& options) {
         }
     }
 }
+
+struct ResetOnExit {
+    CURL* easy;
+    ~ResetOnExit() { curl_easy_reset(easy); }
+};
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -558,6 +563,9 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
             }
             const CurlHeaders headers(rawHeaders);
             const std::string range = std::to_string(t.offset) + "-";
+            // The error buffer and the header list live in this scope, the handle beyond it:
+            // it lets go of them when the attempt ends, after its results have been read.
+            const ResetOnExit reset{easy};
 
             curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
             SetSharedTransferOptions(easy, request.url, errorBuffer,
@@ -582,8 +590,6 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
             if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
 
             const CURLcode code = Perform(multi, easy, stopping);
-            // The buffer and the header list live on this stack frame; the handle outlives it.
-            curl_easy_reset(easy);
             bytesReceived += t.received;
 
             if (code == CURLE_ABORTED_BY_CALLBACK && stopping.load()) {

@@ -247,7 +247,7 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
     if (code == CURLE_UNSUPPORTED_PROTOCOL) {
         // The first request's protocol is allowed: this is where a redirect went.
         char* target = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &target);
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &target);
         return Fail(FetchFailureReason::Error,
                     "refused a redirect to " + (target ? RedactUrl(target) : std::string("?")) +
                         " (an https address is only ever redirected to https)");

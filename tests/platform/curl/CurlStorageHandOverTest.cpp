@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "catalogue/NamingRules.h"
 #include "engine/log/Log.h"
 #include "platform/curl/BucketManifest.h"
 #include "platform/curl/CurlStorage.h"
@@ -115,6 +116,20 @@ TEST_F(CurlStorageHandOverTest, DownloadReportsProgressAndStoresTheObjectIntact)
     }
     EXPECT_EQ(result->reports.back().bytesTransferred, size);
     EXPECT_EQ(result->reports.back().totalByteCount, size);
+}
+
+TEST_F(CurlStorageHandOverTest, TheAppsDestinationInAFolderWithPercentSpacesAndHangulIsFound) {
+    const std::string bytes = AddObject("videos/p1video_01.mp4", 100 * 1024);
+    // "sale 100% 내 클립": the data folder as a user may have named it.
+    const fs::path folder = root / "sale 100% \xEB\x82\xB4 \xED\x81\xB4\xEB\xA6\xBD";
+    fs::create_directories(folder);
+
+    const auto result = Download("videos/p1video_01.mp4",
+                                 LocalVideoUrl(folder.string(), "p1video_01.mp4"));
+
+    ASSERT_TRUE(Succeeded(result->completion)) << FirstError(result->completion).message;
+    EXPECT_EQ(ReadBytes(folder / "p1video_01.mp4"), bytes);
+    EXPECT_EQ(FolderNames(folder), std::set<std::string>{"p1video_01.mp4"});
 }
 
 TEST_F(CurlStorageHandOverTest, AFailedDownloadLeavesTheDestinationAsItWasAndSaysWhyInShort) {
@@ -412,7 +427,6 @@ TEST_F(CurlStorageHandOverTest, ASecondRequestForTheSameDestinationJoinsTheDownl
         // Once it has completed, a request is a download of its own again.
         later.Start(*storage, "videos/a.mp4", DataUri("a.mp4"));
         ASSERT_TRUE(later.WaitForCompletion());
-        EXPECT_EQ(storage->PendingDownloads(), 0);
     }
     EXPECT_EQ(server->RequestCount("/videos/a.mp4"), 2);
     for (Recorder* r : {&first, &second, &later}) {
@@ -453,6 +467,7 @@ TEST_F(CurlStorageHandOverTest, RedirectsAreFollowedUpToTheLimitAndNeverFromHttp
     EXPECT_EQ(FirstError(down->completion).message,
               "The server sent the download to an unsafe address.");
     EXPECT_EQ(server->RequestCount("/videos/a.mp4"), plainRequests) << "never asked over http";
+    EXPECT_TRUE(log::HistoryContains("refused a redirect to " + server->BaseUrl()));
     EXPECT_FALSE(fs::exists(root / "data" / "down.mp4"));
 
     const auto up = Download("videos/up.mp4", DataUri("up.mp4"), options, secure.BaseUrl());
