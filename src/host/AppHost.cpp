@@ -42,9 +42,8 @@ void SweepDataFolder(const std::string& dataDir, const std::string& cataloguePat
     } catch (const std::exception&) {
         knowsCatalogue = false;  // the main scene reports it; only age decides here
     }
-    const SweepResult swept = SweepDownloadLeftovers(dataDir, [&](const std::string& clip) {
-        return !knowsCatalogue || clips.count(clip) > 0;
-    });
+    const SweepResult swept = SweepDownloadLeftovers(
+        dataDir, [&](const std::string& clip) { return !knowsCatalogue || clips.count(clip) > 0; });
     if (swept.removedFiles > 0) {
         log::Info("Start-up clean-up: removed {} leftover download file(s), {:.1f} MB freed",
                   swept.removedFiles, static_cast<double>(swept.freedBytes) / (1024.0 * 1024.0));

@@ -329,17 +329,17 @@ void HttpFaultServer::Handle(const httplib::Request& request, httplib::Response&
     const int64_t cut = std::min(strike.afterBytes, size);
     if (strike.kind == FaultKind::CloseAfter) {
         response.set_header("Connection", "close");
-        response.set_content_provider(strike.contentType.c_str(),
-                                      [this, served, cut, remotePort](size_t offset,
-                                                                      httplib::DataSink& sink) {
-                                          if (offset == 0) served->Send(0, cut, sink);
-                                          // An orderly close, as if the whole body had been
-                                          // sent: httplib would keep the connection open.
-                                          if (const int fd = FindSocket(remotePort); fd >= 0) {
-                                              ::shutdown(fd, SHUT_RDWR);
-                                          }
-                                          return false;
-                                      });
+        response.set_content_provider(
+            strike.contentType.c_str(),
+            [this, served, cut, remotePort](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) served->Send(0, cut, sink);
+                // An orderly close, as if the whole body had been
+                // sent: httplib would keep the connection open.
+                if (const int fd = FindSocket(remotePort); fd >= 0) {
+                    ::shutdown(fd, SHUT_RDWR);
+                }
+                return false;
+            });
         return;
     }
     if (strike.kind == FaultKind::BreakStream) {

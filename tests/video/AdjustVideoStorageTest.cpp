@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "platform/curl/CurlStorage.h"
-#include "platform/ffmpeg/FfmpegProbe.h"
 #include "platform/curl/StorageTestSupport.h"
+#include "platform/ffmpeg/FfmpegProbe.h"
 #include "platform/ffmpeg/MediaFixtures.h"
 #include "support/HttpFaultServer.h"
 #include "video/AdjustVideo.h"
@@ -44,9 +44,10 @@ protected:
         rig.context.storageFor = [this](const std::string&) { return storage; };
     }
     void WriteManifest(int64_t size, const std::string& sha256) {
-        bucket.Write("manifest.json", R"({"objects": [{"path": "videos/)" + std::string(test::kClip) +
-                                          R"(", "size": )" + std::to_string(size) +
-                                          R"(, "sha256": ")" + sha256 + R"("}]})");
+        bucket.Write("manifest.json", R"({"objects": [{"path": "videos/)" +
+                                          std::string(test::kClip) + R"(", "size": )" +
+                                          std::to_string(size) + R"(, "sha256": ")" + sha256 +
+                                          R"("}]})");
     }
     // Frames until the download has ended one way or the other (it takes real time).
     void RunUntilSettled() {
@@ -106,10 +107,10 @@ TEST_P(AdjustVideoBadReplyTest, IsRefusedLeavesNothingAndShowsTheNotice) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, AdjustVideoBadReplyTest,
     testing::Values(
-        BadReply{"CaptivePortalPage",
-                 HttpFaultServer::Body("<html>Please log in to the hotel Wi-Fi</html>",
-                                       "text/html"),
-                 false, "The server sent something that is not a clip."},
+        BadReply{
+            "CaptivePortalPage",
+            HttpFaultServer::Body("<html>Please log in to the hotel Wi-Fi</html>", "text/html"),
+            false, "The server sent something that is not a clip."},
         BadReply{"EmptyBody", HttpFaultServer::Body("", "video/mp4"), false,
                  "The server sent something that is not a clip."},
         BadReply{"HashMismatch",

@@ -250,8 +250,9 @@ TEST_F(PremiumDownloadTest, CompletionExtractsTheArchiveAndSurvivesItsFailure) {
 TEST_F(PremiumDownloadTest, AReRunOverAnUnchangedBucketTransfersNothingAndReplacesAChangedClip) {
     test::TempDir bucket("sc-premium-bucket");
     const auto put = [&](int number, const std::string& text, int hoursAgo) {
-        const std::string path = bucket.Write("premiums/p1video_0" + std::to_string(number) + ".mp4",
-                                              text + std::string(64 * 1024, 'x'));
+        const std::string path =
+            bucket.Write("premiums/p1video_0" + std::to_string(number) + ".mp4",
+                         text + std::string(64 * 1024, 'x'));
         std::filesystem::last_write_time(
             path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
     };
@@ -306,7 +307,8 @@ TEST_F(PremiumDownloadTest, AReRunOverAnUnchangedBucketTransfersNothingAndReplac
     EXPECT_EQ(requests[6].status, 304);
     EXPECT_EQ(requests[7].status, 200);
     EXPECT_EQ(requests[8].status, 304);
-    EXPECT_EQ(ReadFile(rig.DataPath("p1video_02.mp4")), "clip 2, new" + std::string(64 * 1024, 'x'));
+    EXPECT_EQ(ReadFile(rig.DataPath("p1video_02.mp4")),
+              "clip 2, new" + std::string(64 * 1024, 'x'));
 }
 
 // Completion handlers called from the storage client's threads.

@@ -68,17 +68,15 @@ BucketAddress BucketAddress::Parse(std::string_view address) {
                              query);
     }
     if (scheme == "gs") {
-        if (!Part(url.get(), CURLUPART_QUERY).empty() ||
-            !Part(url.get(), CURLUPART_USER).empty()) {
+        if (!Part(url.get(), CURLUPART_QUERY).empty() || !Part(url.get(), CURLUPART_USER).empty()) {
             Refuse(shown + ": a gs:// address is a bucket name and a folder, nothing more");
         }
         const std::string name = Part(url.get(), CURLUPART_HOST);
         // Object names may hold any character: the folder is decoded and escaped again.
         const std::string folder =
             TrimTrailingSlashes(Part(url.get(), CURLUPART_PATH, CURLU_URLDECODE));
-        return BucketAddress(Scheme::Http,
-                             std::string(kPublicGcsEndpoint) + name + EscapePathSegments(folder),
-                             {});
+        return BucketAddress(
+            Scheme::Http, std::string(kPublicGcsEndpoint) + name + EscapePathSegments(folder), {});
     }
     if (scheme == "file") {
         // Decoded and escaped again, so a folder written with raw spaces still forms valid URLs.

@@ -28,8 +28,7 @@ BucketManifest BucketManifest::Parse(std::string_view json) {
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string("not JSON: ") + e.what());
     }
-    if (!document.is_object() || !document.contains("objects") ||
-        !document["objects"].is_array()) {
+    if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array()) {
         throw std::runtime_error("expected an object with an \"objects\" array");
     }
     BucketManifest manifest;

@@ -98,9 +98,9 @@ struct Transfer {
 
     ResponseHeaders headers;
     bool bodyBegun = false;
-    int64_t bodyBase = 0;        // the object offset this response's body starts at
-    int64_t expectedTotal = -1;  // the whole object's length; -1 while unknown
-    int64_t received = 0;        // body bytes of this response
+    int64_t bodyBase = 0;                  // the object offset this response's body starts at
+    int64_t expectedTotal = -1;            // the whole object's length; -1 while unknown
+    int64_t received = 0;                  // body bytes of this response
     std::unique_ptr<ObjectDigest> digest;  // over the object from byte 0, as it arrives
     std::string md5;                       // published hashes (base64); "" when none
     std::string crc32c;
@@ -206,8 +206,8 @@ bool BeginBody(Transfer& t) {
             int64_t total = -1;
             if (!t.sentRange || !ParseContentRange(t.headers.contentRange, start, total) ||
                 start != t.offset) {
-                t.restartReason = "the server answered with another range (\"" +
-                                  t.headers.contentRange + "\")";
+                t.restartReason =
+                    "the server answered with another range (\"" + t.headers.contentRange + "\")";
             } else if (record.length >= 0 && total >= 0 && total != record.length) {
                 t.restartReason = "the object's length changed";
             } else if (!record.etag.empty() && !t.headers.etag.empty() &&
@@ -232,10 +232,10 @@ bool BeginBody(Transfer& t) {
         }
         if (t.manifestEntry) {
             if (t.expectedTotal >= 0 && t.expectedTotal != t.manifestEntry->size) {
-                t.failure = StorageFailure(
-                    StorageErrorKind::Damaged, storage_text::kDamaged,
-                    "the server gives " + std::to_string(t.expectedTotal) +
-                        " bytes, the bucket manifest " + std::to_string(t.manifestEntry->size));
+                t.failure = StorageFailure(StorageErrorKind::Damaged, storage_text::kDamaged,
+                                           "the server gives " + std::to_string(t.expectedTotal) +
+                                               " bytes, the bucket manifest " +
+                                               std::to_string(t.manifestEntry->size));
                 return false;
             }
             t.expectedTotal = t.manifestEntry->size;
@@ -278,9 +278,9 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     if (!BeginBody(t)) return 0;
     const int64_t position = t.bodyBase + t.received;
     if (t.expectedTotal >= 0 && position + static_cast<int64_t>(length) > t.expectedTotal) {
-        t.failure = StorageFailure(StorageErrorKind::Damaged, storage_text::kDamaged,
-                                   "more than the " + std::to_string(t.expectedTotal) +
-                                       " bytes the object should have");
+        t.failure = StorageFailure(
+            StorageErrorKind::Damaged, storage_text::kDamaged,
+            "more than the " + std::to_string(t.expectedTotal) + " bytes the object should have");
         return 0;
     }
     if (!t.partial->Write(data, length)) return 0;  // the errno stays with the partial
@@ -354,8 +354,9 @@ StorageFailure Describe(CURLcode code, const Transfer& t, const char* errorBuffe
             curl_easy_getinfo(t.easy, CURLINFO_OS_ERRNO, &osError);
             return StorageFailure(
                 StorageErrorKind::Unreachable, storage_text::kUnreachable,
-                "could not connect: " +
-                    (osError != 0 ? std::string(std::strerror(static_cast<int>(osError))) : detail));
+                "could not connect: " + (osError != 0
+                                             ? std::string(std::strerror(static_cast<int>(osError)))
+                                             : detail));
         }
         case CURLE_OPERATION_TIMEDOUT:
             if (t.received == 0) {
@@ -376,9 +377,9 @@ StorageFailure Describe(CURLcode code, const Transfer& t, const char* errorBuffe
         case CURLE_WRITE_ERROR: {
             const int error = t.partial->WriteErrno();
             if (error == ENOSPC || error == EDQUOT) {
-                return StorageFailure(StorageErrorKind::NoSpace, storage_text::kNoSpace,
-                                      "could not write " + t.partial->PartialPath() + ": " +
-                                          std::strerror(error));
+                return StorageFailure(
+                    StorageErrorKind::NoSpace, storage_text::kNoSpace,
+                    "could not write " + t.partial->PartialPath() + ": " + std::strerror(error));
             }
             return StorageFailure(StorageErrorKind::WriteFailed, storage_text::kWriteFailed,
                                   "could not write " + t.partial->PartialPath() + ": " +
@@ -442,8 +443,7 @@ void Verify(Transfer& t, const CurlStorageOptions& options) {
                                      "could not read " + partial.PartialPath() + " back");
             }
         }
-        const auto check = [](const std::string& got, const std::string& want,
-                              const char* what) {
+        const auto check = [](const std::string& got, const std::string& want, const char* what) {
             if (got != want) {
                 throw StorageFailure(StorageErrorKind::Damaged, storage_text::kDamaged,
                                      std::string(what) + " is " + got + ", expected " + want);
@@ -518,7 +518,8 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
         }
         const bool isHttp = request.scheme == BucketAddress::Scheme::Http;
         const ManifestEntry* entry = manifest ? manifest->Find(request.objectPath) : nullptr;
-        PartialDownload partial(destinationPath, options.writeFault, options.syncBeforeRename);
+        PartialDownload partial(destinationPath, options.writeFault,
+                                options.syncBeforeRename && options.writeBehind);
         bool allowResume = isHttp;
 
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -545,8 +546,8 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
                 if (record->length > 0 && t.offset >= record->length) t.offset = record->length - 1;
                 if (t.offset > 0) {
                     t.sentRange = true;
-                    rawHeaders = curl_slist_append(
-                        rawHeaders, ("If-Range: " + record->IfRangeValue()).c_str());
+                    rawHeaders = curl_slist_append(rawHeaders,
+                                                   ("If-Range: " + record->IfRangeValue()).c_str());
                 }
             }
             if (!t.sentRange && isHttp && request.unlessCurrent) {
@@ -568,9 +569,8 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
             const ResetOnExit reset{easy};
 
             curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-            SetSharedTransferOptions(easy, request.url, errorBuffer,
-                                     isHttp ? "http,https" : "file", options.maxRedirects,
-                                     options.caBundlePath, kUserAgent);
+            SetSharedTransferOptions(easy, request.url, errorBuffer, isHttp ? "http,https" : "file",
+                                     options.maxRedirects, options.caBundlePath, kUserAgent);
             curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
             curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                              static_cast<long>(options.connectTimeout.count()));
@@ -744,7 +744,8 @@ CurlDownload::Document CurlDownload::Fetch(const std::string& url, BucketAddress
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_reset(easy);
-    if (code == CURLE_FILE_COULDNT_READ_FILE || (code == CURLE_OK && (status == 404 || status == 410))) {
+    if (code == CURLE_FILE_COULDNT_READ_FILE ||
+        (code == CURLE_OK && (status == 404 || status == 410))) {
         document.state = Document::State::Missing;
     } else if (code == CURLE_OK && (!isHttp || (status >= 200 && status < 300))) {
         document.state = Document::State::Found;
@@ -753,9 +754,9 @@ CurlDownload::Document CurlDownload::Fetch(const std::string& url, BucketAddress
         document.state = Document::State::Found;  // found, and refused as damaged
         document.detail = "larger than " + std::to_string(maxBytes) + " bytes";
     } else {
-        document.detail = code == CURLE_OK ? "HTTP " + std::to_string(status)
-                                           : std::string(errorBuffer[0] ? errorBuffer
-                                                                        : curl_easy_strerror(code));
+        document.detail =
+            code == CURLE_OK ? "HTTP " + std::to_string(status)
+                             : std::string(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
     }
     return document;
 }

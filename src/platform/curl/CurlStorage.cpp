@@ -12,8 +12,7 @@ namespace sc {
 CurlStorage::CurlStorage(std::optional<BucketAddress> bucketAddress, std::string reason,
                          CurlStorageOptions options)
     : bucket(std::move(bucketAddress)), unusableReason(std::move(reason)) {
-    const std::string manifestUrl =
-        bucket ? bucket->ObjectUrl(kBucketManifestPath) : std::string();
+    const std::string manifestUrl = bucket ? bucket->ObjectUrl(kBucketManifestPath) : std::string();
     pool = CurlTransferPool::Create(std::move(options), manifestUrl,
                                     bucket ? bucket->GetScheme() : BucketAddress::Scheme::Http);
 }

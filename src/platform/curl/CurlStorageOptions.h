@@ -25,6 +25,9 @@ struct CurlStorageOptions {
     // Write the file out behind the data as it arrives and flush it to the disk before it is
     // renamed into place, so a crash cannot leave a complete-looking but empty clip.
     bool syncBeforeRename = true;
+    // With syncBeforeRename: ask the system to start writing each few MiB out as soon as they
+    // have arrived, so the flush before the rename finds little left to wait for.
+    bool writeBehind = true;
     // A CA bundle to verify TLS peers with instead of the system's; "" for the system's.
     std::string caBundlePath;
     // The last check of a downloaded file before it is moved into place (the host's video

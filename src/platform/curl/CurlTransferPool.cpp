@@ -48,7 +48,8 @@ void CurlTransferPool::Start() {
         auto worker = std::make_unique<Worker>();
         worker->multi.reset(curl_multi_init());
         worker->easy.reset(curl_easy_init());
-        if (!worker->multi || !worker->easy) throw std::runtime_error("could not create curl handles");
+        if (!worker->multi || !worker->easy)
+            throw std::runtime_error("could not create curl handles");
         workers.push_back(std::move(worker));
     }
     std::lock_guard lock(mutex);

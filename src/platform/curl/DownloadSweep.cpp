@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
-    return text.size() > suffix.size() && text.compare(text.size() - suffix.size(),
-                                                       suffix.size(), suffix) == 0;
+    return text.size() > suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // "NAME.part-XXXXXX": mkstemp's six characters after the old temporary suffix.
@@ -49,7 +49,8 @@ SweepResult SweepDownloadLeftovers(const std::string& folder,
         const auto size = fs::file_size(path, e);
         if (fs::remove(path, e)) {
             ++result.removedFiles;
-            if (size != static_cast<std::uintmax_t>(-1)) result.freedBytes += static_cast<int64_t>(size);
+            if (size != static_cast<std::uintmax_t>(-1))
+                result.freedBytes += static_cast<int64_t>(size);
         }
     };
     std::set<std::string> names;

@@ -203,9 +203,8 @@ void PartialDownload::RemoveRecord() {
 }
 
 void PartialDownload::WriteRecord() {
-    nlohmann::json json = {{"object", record->object},
-                           {"bucket", record->bucket},
-                           {"length", record->length}};
+    nlohmann::json json = {
+        {"object", record->object}, {"bucket", record->bucket}, {"length", record->length}};
     if (!record->etag.empty()) json["etag"] = record->etag;
     if (!record->lastModified.empty()) json["lastModified"] = record->lastModified;
     if (!record->md5.empty()) json["md5"] = record->md5;
@@ -214,8 +213,8 @@ void PartialDownload::WriteRecord() {
     // One small write: a run killed around it leaves no record or a whole one (a torn one reads
     // as damaged, which starts over).
     const int out = ::open(recordPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = out >= 0 && ::write(out, text.data(), text.size()) ==
-                              static_cast<ssize_t>(text.size());
+    bool ok =
+        out >= 0 && ::write(out, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (out >= 0 && ::close(out) != 0) ok = false;
     if (!ok) {
         ::unlink(recordPath.c_str());

@@ -96,9 +96,9 @@ void StoredValidators::Put(const std::string& folder, const std::string& fileNam
     if (!FileStamp(folder + "/" + fileName, validator.size, validator.modifiedNs)) return;
     std::lock_guard lock(IndexMutex());
     nlohmann::json index = Load(folder);
-    index[fileName] = {{"object", validator.object},   {"bucket", validator.bucket},
-                       {"etag", validator.etag},       {"sha256", validator.sha256},
-                       {"size", validator.size},       {"modifiedNs", validator.modifiedNs}};
+    index[fileName] = {{"object", validator.object}, {"bucket", validator.bucket},
+                       {"etag", validator.etag},     {"sha256", validator.sha256},
+                       {"size", validator.size},     {"modifiedNs", validator.modifiedNs}};
     Save(folder, index);
 }
 

@@ -52,10 +52,9 @@ TEST(BucketAddressTest, FormsObjectUrlsForEveryAddressForm) {
 }
 
 TEST(BucketAddressTest, UnusableAddressesGiveAReasonAndNeverAThrowingStorage) {
-    for (const char* address :
-         {"", "bucket-name", "ftp://host/x", "s3://bucket", "gs://", "gs:///x", "http://",
-          "https:///path", "http://bad host/x", "http://h:99999/x", "file://otherhost/srv",
-          "file://relative/x"}) {
+    for (const char* address : {"", "bucket-name", "ftp://host/x", "s3://bucket", "gs://",
+                                "gs:///x", "http://", "https:///path", "http://bad host/x",
+                                "http://h:99999/x", "file://otherhost/srv", "file://relative/x"}) {
         SCOPED_TRACE(address);
         EXPECT_THROW(BucketAddress::Parse(address), std::invalid_argument);
         EXPECT_FALSE(CheckBucketAddress(address).empty());
@@ -107,8 +106,9 @@ TEST(BucketAddressTest, FileUrisDecodeToLocalPaths) {
 }
 
 TEST(BucketAddressTest, TheAppsFileUrisRoundTripThroughTheClient) {
-    for (const char* folder : {"/data/sale 100%", "/data/%41%", "/data/\xEB\x82\xB4 \xED\x81\xB4\xEB\xA6\xBD",
-                               "/data/a+b&c=d?#", "/data/plain"}) {
+    for (const char* folder :
+         {"/data/sale 100%", "/data/%41%", "/data/\xEB\x82\xB4 \xED\x81\xB4\xEB\xA6\xBD",
+          "/data/a+b&c=d?#", "/data/plain"}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(FileUriToPath(FileUriFromPath(std::string(folder) + "/x.mp4")),
                   std::string(folder) + "/x.mp4");

@@ -15,9 +15,9 @@
 #include "engine/log/Log.h"
 #include "platform/curl/BucketManifest.h"
 #include "platform/curl/CurlStorage.h"
+#include "platform/curl/StorageTestSupport.h"
 #include "platform/ffmpeg/FfmpegProbe.h"
 #include "platform/ffmpeg/MediaFixtures.h"
-#include "platform/curl/StorageTestSupport.h"
 #include "support/HttpFaultServer.h"
 
 namespace sc {
@@ -54,9 +54,9 @@ protected:
         return bytes;
     }
     void WriteManifest(const std::string& objectPath, int64_t size, const std::string& sha256) {
-        WriteBytes(root / "bucket" / "manifest.json",
-                   R"({"objects": [{"path": ")" + objectPath + R"(", "size": )" +
-                       std::to_string(size) + R"(, "sha256": ")" + sha256 + R"("}]})");
+        WriteBytes(root / "bucket" / "manifest.json", R"({"objects": [{"path": ")" + objectPath +
+                                                          R"(", "size": )" + std::to_string(size) +
+                                                          R"(, "sha256": ")" + sha256 + R"("}]})");
     }
     static CurlStorageOptions FastOptions() {
         CurlStorageOptions options;
@@ -124,8 +124,8 @@ TEST_F(CurlStorageHandOverTest, TheAppsDestinationInAFolderWithPercentSpacesAndH
     const fs::path folder = root / "sale 100% \xEB\x82\xB4 \xED\x81\xB4\xEB\xA6\xBD";
     fs::create_directories(folder);
 
-    const auto result = Download("videos/p1video_01.mp4",
-                                 LocalVideoUrl(folder.string(), "p1video_01.mp4"));
+    const auto result =
+        Download("videos/p1video_01.mp4", LocalVideoUrl(folder.string(), "p1video_01.mp4"));
 
     ASSERT_TRUE(Succeeded(result->completion)) << FirstError(result->completion).message;
     EXPECT_EQ(ReadBytes(folder / "p1video_01.mp4"), bytes);
@@ -144,8 +144,8 @@ TEST_F(CurlStorageHandOverTest, AFailedDownloadLeavesTheDestinationAsItWasAndSay
     const Case cases[] = {
         {"missing object", std::nullopt, "videos/none.mp4", StorageErrorKind::NotFound, 404,
          "The server has no such clip (404)."},
-        {"server error", HttpFaultServer::Status(500), "videos/a.mp4",
-         StorageErrorKind::ServerBusy, 500, "The server is busy; try again later (500)."},
+        {"server error", HttpFaultServer::Status(500), "videos/a.mp4", StorageErrorKind::ServerBusy,
+         500, "The server is busy; try again later (500)."},
         {"forbidden", HttpFaultServer::Status(403), "videos/a.mp4", StorageErrorKind::Refused, 403,
          "The server refused the download (403)."},
         // A client that ignored the status would store this 1 KB error body as the clip.
@@ -197,9 +197,9 @@ TEST_F(CurlStorageHandOverTest, PublishedHashesAndTheManifestAreCheckedBeforeAny
         bool stored;
     };
     const Case cases[] = {
-        {"the server's hashes match", H{{"x-goog-hash", std::string("crc32c=") + kCheckCrc32c +
-                                                            ",md5=" + kCheckMd5},
-                                        {"Content-MD5", kCheckMd5}},
+        {"the server's hashes match",
+         H{{"x-goog-hash", std::string("crc32c=") + kCheckCrc32c + ",md5=" + kCheckMd5},
+           {"Content-MD5", kCheckMd5}},
          ManifestEntry{9, kCheckSha256}, true},
         {"md5 of x-goog-hash differs", H{{"x-goog-hash", "md5=AAAAAAAAAAAAAAAAAAAAAA=="}},
          std::nullopt, false},
@@ -207,8 +207,7 @@ TEST_F(CurlStorageHandOverTest, PublishedHashesAndTheManifestAreCheckedBeforeAny
          false},
         {"Content-MD5 differs", H{{"Content-MD5", "AAAAAAAAAAAAAAAAAAAAAA=="}}, std::nullopt,
          false},
-        {"the manifest's SHA-256 differs", H{},
-         ManifestEntry{9, std::string(64, 'a')}, false},
+        {"the manifest's SHA-256 differs", H{}, ManifestEntry{9, std::string(64, 'a')}, false},
         {"the manifest's size differs from the reply's", H{}, ManifestEntry{10, kCheckSha256},
          false},
     };
@@ -315,8 +314,8 @@ TEST_F(CurlStorageHandOverTest, UnreachableServersFailBeforeAnyProgress) {
     const int closedPort = ntohs(address.sin_port);
     ::close(listener);
 
-    for (const std::string& bucket :
-         {"http://127.0.0.1:" + std::to_string(closedPort), std::string("http://no-such.invalid")}) {
+    for (const std::string& bucket : {"http://127.0.0.1:" + std::to_string(closedPort),
+                                      std::string("http://no-such.invalid")}) {
         SCOPED_TRACE(bucket);
         log::ClearHistory();
         const auto result = Download("videos/a.mp4", DataUri("a.mp4"), FastOptions(), bucket);
@@ -456,8 +455,10 @@ TEST_F(CurlStorageHandOverTest, RedirectsAreFollowedUpToTheLimitAndNeverFromHttp
 
     // An https bucket whose server sends the download to plain http, and one to https.
     HttpFaultServer secure(root / "bucket", HttpFaultServer::Transport::Https);
-    secure.SetFault("/videos/down.mp4", HttpFaultServer::Redirect(server->BaseUrl() + "/videos/a.mp4"));
-    secure.SetFault("/videos/up.mp4", HttpFaultServer::Redirect(secure.BaseUrl() + "/videos/a.mp4"));
+    secure.SetFault("/videos/down.mp4",
+                    HttpFaultServer::Redirect(server->BaseUrl() + "/videos/a.mp4"));
+    secure.SetFault("/videos/up.mp4",
+                    HttpFaultServer::Redirect(secure.BaseUrl() + "/videos/a.mp4"));
     CurlStorageOptions options = FastOptions();
     options.caBundlePath = secure.CertificatePath();
     const int plainRequests = server->RequestCount("/videos/a.mp4");
@@ -579,6 +580,38 @@ TEST_F(CurlStorageHandOverTest, DestroyingTheStorageCancelsWhatIsOutstanding) {
         EXPECT_FALSE(recorder->completion.isFaulted);
     }
     EXPECT_TRUE(DataFolder().empty()) << "nothing to continue from this server";
+}
+
+// The bundled demo bucket: the content build writes its manifest, and every clip in it passes
+// the manifest and the host's probe on its way into a data folder.
+TEST(DemoBucketTest, EveryClipPassesTheBucketManifestAndTheProbe) {
+    const fs::path bucket = fs::path(SC_TEST_CONTENT_DIR) / "bucket";
+    ASSERT_TRUE(fs::exists(bucket / "manifest.json"));
+    char pattern[] = "/tmp/sc-demo-bucket-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path data = pattern;
+    log::ClearHistory();
+    CurlStorageOptions options;
+    options.syncBeforeRename = false;
+    options.verifyFile = ProbeVideoFile;
+    int count = 0;
+    {
+        auto storage = CreateCurlStorage("file://" + bucket.string(), options);
+        for (const auto& entry : fs::recursive_directory_iterator(bucket)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".mp4") continue;
+            const std::string object = fs::relative(entry.path(), bucket).string();
+            const fs::path target = data / (std::to_string(count++) + ".mp4");
+            Recorder recorder;
+            recorder.Start(*storage, object, "file://" + target.string());
+            ASSERT_TRUE(recorder.WaitForCompletion());
+            EXPECT_TRUE(Succeeded(recorder.completion))
+                << object << ": " << FirstError(recorder.completion).message;
+        }
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_TRUE(log::HistoryContains("objects")) << "the manifest was read";
+    EXPECT_EQ(log::HistoryCount("Bucket manifest"), 1u);
+    fs::remove_all(data);
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST_F(CurlStorageNginxTest, ADownloadBrokenAt60PercentResumesWithOneRangedReque
     ASSERT_FALSE(resumed->reports.empty());
     EXPECT_GT(resumed->reports.front().bytesTransferred, kept);
     EXPECT_EQ(resumed->reports.front().totalByteCount, kSize);
-    EXPECT_EQ(FolderNames(root / "data"), std::set<std::string>({"a.mp4", ".clip-validators.json"}));
+    EXPECT_EQ(FolderNames(root / "data"),
+              std::set<std::string>({"a.mp4", ".clip-validators.json"}));
 }
 
 TEST_F(CurlStorageNginxTest, AnObjectReplacedBetweenTheBreakAndTheResumeStartsOver) {

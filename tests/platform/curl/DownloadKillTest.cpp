@@ -4,8 +4,8 @@
 // one partial and that partial's record is in the folder; each new run continues where the last
 // one stopped, and the last one completes the clip byte for byte.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -89,8 +89,7 @@ TEST(DownloadKillTest, KilledDownloadsNeverLeaveAPartialClipAndTheNextRunResumes
     const fs::path destination = data / "clip.mp4";
     const std::string destinationUri = "file://" + destination.string();
     const std::set<std::string> allowed = {"clip.mp4", "clip.mp4.partial", "clip.mp4.partial.json",
-                                           ".clip-validators.json",
-                                           ".clip-validators.json.tmp"};
+                                           ".clip-validators.json", ".clip-validators.json.tmp"};
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -109,8 +108,8 @@ TEST(DownloadKillTest, KilledDownloadsNeverLeaveAPartialClipAndTheNextRunResumes
         const bool early = std::uniform_int_distribution<int>(0, 9)(random) == 0;
         const int64_t target =
             early ? 0 : std::uniform_int_distribution<int64_t>(kept + 1, kSize)(random);
-        const auto earlyDelay = std::chrono::microseconds(
-            std::uniform_int_distribution<int>(0, 30000)(random));
+        const auto earlyDelay =
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random));
         const pid_t child = SpawnChild(nginx.BaseUrl(), destinationUri);
         ASSERT_GT(child, 0);
         bool exited = false;
@@ -159,8 +158,7 @@ TEST(DownloadKillTest, KilledDownloadsNeverLeaveAPartialClipAndTheNextRunResumes
         if (r.path != "/" + std::string(kObject) || r.range.empty()) continue;
         ++ranged;
         const int64_t start = std::stoll(r.range.substr(6));
-        EXPECT_TRUE(resumableStarts.count(start) || resumableStarts.count(start + 1))
-            << r.range;
+        EXPECT_TRUE(resumableStarts.count(start) || resumableStarts.count(start + 1)) << r.range;
     }
     EXPECT_GT(ranged, 0) << "no run continued a partial";
     std::printf("[ kill test ] %d kills, %d ranged requests, %d clips completed between kills\n",

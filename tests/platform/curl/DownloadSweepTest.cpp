@@ -17,7 +17,8 @@ namespace {
 
 using namespace test;
 
-constexpr const char* kRecord = R"({"object":"videos/x.mp4","bucket":"b","etag":"\"e\"","length":9})";
+constexpr const char* kRecord =
+    R"({"object":"videos/x.mp4","bucket":"b","etag":"\"e\"","length":9})";
 
 void Age(const fs::path& path, std::chrono::hours age) {
     fs::last_write_time(path, fs::file_time_type::clock::now() - age);
@@ -33,25 +34,25 @@ TEST(DownloadSweepTest, RemovesWhatDownloadsLeftAndNothingElse) {
         bool kept;
     };
     const Entry entries[] = {
-        {"p1video_01.mp4", 700, 0h, true},                 // a clip, even an old one
+        {"p1video_01.mp4", 700, 0h, true},  // a clip, even an old one
         {"preferences.db", 100, 0h, true},
-        {"notes.part-1", 10, 0h, true},                    // not a download's name
-        {"p1video_02.mp4.part-a1B2c3", 3000, 0h, false},   // the old temporary form
-        {"p1video_03.mp4.partial", 4000, 0h, true},        // fresh, wanted: it will continue
+        {"notes.part-1", 10, 0h, true},                   // not a download's name
+        {"p1video_02.mp4.part-a1B2c3", 3000, 0h, false},  // the old temporary form
+        {"p1video_03.mp4.partial", 4000, 0h, true},       // fresh, wanted: it will continue
         {"p1video_03.mp4.partial.json", 60, 0h, true},
         {"p1video_04.mp4.partial", 5000, 24h * 8, false},  // older than a week
         {"p1video_04.mp4.partial.json", 60, 24h * 8, false},
-        {"gone_video_01.mp4.partial", 6000, 0h, false},    // no longer in the catalogue
+        {"gone_video_01.mp4.partial", 6000, 0h, false},  // no longer in the catalogue
         {"gone_video_01.mp4.partial.json", 60, 0h, false},
-        {"p1video_05.mp4.partial", 7000, 0h, false},       // no record: cannot be continued
-        {"p1video_06.mp4.partial.json", 60, 0h, false},    // a record without its partial
-        {".clip-validators.json.tmp", 80, 0h, false},      // a run killed while saving
+        {"p1video_05.mp4.partial", 7000, 0h, false},     // no record: cannot be continued
+        {"p1video_06.mp4.partial.json", 60, 0h, false},  // a record without its partial
+        {".clip-validators.json.tmp", 80, 0h, false},    // a run killed while saving
     };
     int64_t freed = 0;
     int removed = 0;
     for (const Entry& e : entries) {
-        const std::string bytes =
-            std::string(e.name).ends_with(".json") ? std::string(kRecord) : std::string(e.size, 'x');
+        const std::string bytes = std::string(e.name).ends_with(".json") ? std::string(kRecord)
+                                                                         : std::string(e.size, 'x');
         WriteBytes(data / e.name, bytes);
         if (e.age.count() > 0) Age(data / e.name, e.age);
         if (!e.kept) {
@@ -97,8 +98,8 @@ TEST(DownloadSweepTest, TheHostSweepsTheDataFolderAtStartUp) {
                              "left_video_01.mp4.partial.json"}) {
         EXPECT_FALSE(fs::exists(data / name)) << name;
     }
-    EXPECT_TRUE(
-        log::HistoryContains("Start-up clean-up: removed 3 leftover download file(s), 2.0 MB freed"));
+    EXPECT_TRUE(log::HistoryContains(
+        "Start-up clean-up: removed 3 leftover download file(s), 2.0 MB freed"));
     // The unusable bucket address is said once, naming the setting.
     EXPECT_EQ(log::HistoryCount("The setting --bucket cannot be used"), 1u);
     EXPECT_TRUE(log::HistoryContains("ftp://"));
