@@ -502,7 +502,8 @@ StorageCompletion CurlDownload::Faulted(const StorageInnerError& error) {
 StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
                                     const BucketManifest* manifest) {
     if (stopping.load()) return Canceled();
-    const std::string shownUrl = RedactUrl(request.url);
+    const std::string shownUrl =
+        request.url.empty() ? "\"" + request.objectPath + "\"" : RedactUrl(request.url);
     int64_t bytesReceived = 0;
     try {
         if (!request.unusableBucket.empty()) {

@@ -45,7 +45,8 @@ std::shared_ptr<IStorage> CreateCurlStorage(const std::string& bucketAddress,
         log::Info("Storage bucket: {}", bucket.RedactedBaseUrl());
         return std::make_shared<CurlStorage>(std::move(bucket), std::string(), std::move(options));
     } catch (const std::invalid_argument& e) {
-        log::Error("Storage bucket not usable: {}", e.what());
+        // The host says so once at start-up; each download fails with a storage error.
+        log::Debug("Storage bucket not usable: {}", e.what());
         return std::make_shared<CurlStorage>(std::nullopt, e.what(), std::move(options));
     }
 }
