@@ -85,6 +85,10 @@ struct BadReply {
     const char* label;
 };
 
+void PrintTo(const BadReply& reply, std::ostream* out) {
+    *out << reply.name;
+}
+
 class AdjustVideoBadReplyTest : public AdjustVideoStorageTest,
                                 public testing::WithParamInterface<BadReply> {};
 
