@@ -10,6 +10,7 @@ leaves a half-written pack where a complete one is expected.
 """
 
 import argparse
+import hashlib
 import json
 import os
 import shutil
@@ -198,6 +199,17 @@ def _Verify(out, packs):
         raise ContentError("the generated pack is incomplete: " + ", ".join(missing[:10]))
 
 
+def _WriteManifest(bucket):
+    """The bucket's manifest.json: each object's path, size and SHA-256, so that the storage
+    client can check every download whatever the server in front of the bucket sends."""
+    objects = []
+    for path in sorted(p for p in bucket.rglob("*") if p.is_file() and p.name != "manifest.json"):
+        data = path.read_bytes()
+        objects.append({"path": path.relative_to(bucket).as_posix(), "size": len(data),
+                        "sha256": hashlib.sha256(data).hexdigest()})
+    (bucket / "manifest.json").write_text(_JsonLines({"objects": objects}), encoding="utf-8")
+
+
 def _ClearStale(parent, name):
     """Removes partial folders of earlier runs that were interrupted (their process is gone)."""
     for stale in list(parent.glob(f".{name}.partial-*")) + list(parent.glob(f".{name}.old-*")):
@@ -280,6 +292,7 @@ def Generate(outDir, jobs, log, source=HERE):
         # The published values of the demo configuration service: the app's own version.
         shutil.copyfile(remoteConfig, tmp / "RemoteConfig.json")
         shutil.rmtree(work)
+        _WriteManifest(tmp / "bucket")
         _Verify(tmp, packs)
 
         if outDir.exists():
