@@ -1,6 +1,12 @@
 // The premium download run of SoundCardApplicationManager: every catalogue item's clip from the
 // bucket's "premiums/" folder into the persistent data folder, one item at a time.
 //
+// A clip that an earlier run stored and checked is not fetched again while its object is
+// unchanged: the storage client asks the server (If-None-Match with the stored ETag), and an
+// unchanged answer keeps the file, whose content is what a new download would store. A changed
+// object is always downloaded and replaces the file; without a stored validator every item is
+// downloaded, as every run used to.
+//
 // Threads: each item's progress and completion arrive on the storage client's threads and only
 // store values (the manager's progress counts, the item's result, the dialog's hand-over). The
 // run itself is a routine on the main thread: it starts an item, waits for its completion flag,
@@ -100,8 +106,8 @@ Routine SoundCardApplicationManager::PremiumRun() {
         auto item = std::make_shared<PremiumItem>();
         const bool isLast = index == count - 1;
         // An existing file is replaced, but only by a complete one: the client renames it into
-        // place when the whole object has arrived.
-        reference->GetFileAsync(
+        // place when the whole object has arrived and has been checked.
+        reference->GetFileUnlessCurrentAsync(
             destination,
             [handOver](const StorageProgress& progress) {
                 std::lock_guard lock(handOver->mutex);
@@ -111,8 +117,9 @@ Routine SoundCardApplicationManager::PremiumRun() {
                     owner->isDownloadStarted = true;
                 }
             },
-            [item, popupLink, isLast](const StorageCompletion& completion) {
+            [item, popupLink, isLast, fileName](const StorageCompletion& completion) {
                 if (!completion.isFaulted && !completion.isCanceled) {
+                    if (completion.isNotModified) log::Info("{} is current; kept", fileName);
                     if (isLast) popupLink->SetDownloadCompleted();
                 } else {
                     std::string error = PremiumErrorText(completion);

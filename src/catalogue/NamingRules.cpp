@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/FileUri.h"
+
 namespace sc {
 
 std::string TwoDigits(int number) {
@@ -56,7 +58,9 @@ std::string LocalVideoPath(std::string_view dataFolder, std::string_view fileNam
 }
 
 std::string LocalVideoUrl(std::string_view dataFolder, std::string_view fileName) {
-    return std::string(kUriFileScheme) + std::string(dataFolder) + "/" + FileNamePart(fileName);
+    // Percent-encoded: the storage client decodes the URI, so a raw '%' or space in the folder's
+    // name would otherwise name another file (or none).
+    return FileUriFromPath(std::string(dataFolder) + "/" + FileNamePart(fileName));
 }
 
 std::string CloudVideoPath(std::string_view fileName) {

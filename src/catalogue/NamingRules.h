@@ -33,7 +33,8 @@ std::string VideoFileName(std::string_view videoBaseName);
 std::string FileNamePart(std::string_view path);
 // The data folder joined (platform path join) with the file-name part of `fileName`.
 std::string LocalVideoPath(std::string_view dataFolder, std::string_view fileName);
-// kUriFileScheme + dataFolder + "/" + the file-name part of `fileName`.
+// kUriFileScheme + dataFolder + "/" + the file-name part of `fileName`, percent-encoded as a
+// file URI (FileUriFromPath).
 std::string LocalVideoUrl(std::string_view dataFolder, std::string_view fileName);
 // "videos/" + the whole file name, folders included.
 std::string CloudVideoPath(std::string_view fileName);

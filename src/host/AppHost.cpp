@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <iostream>
+#include <set>
 #include <thread>
 
 #include "app/core/LocalizationService.h"
 #include "app/scenes/Scenes.h"
 #include "app/scenes/demo/DemoScene.h"
+#include "catalogue/NamingRules.h"
+#include "catalogue/SoundCardData.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/RuntimeInput.h"
@@ -16,6 +19,8 @@
 #include "platform/audio/FileMicrophone.h"
 #include "platform/curl/CurlRemoteConfig.h"
 #include "platform/curl/CurlStorage.h"
+#include "platform/curl/DownloadSweep.h"
+#include "platform/ffmpeg/FfmpegProbe.h"
 #include "platform/ffmpeg/FfmpegVideoSystem.h"
 #include "platform/sdl/SdlDevice.h"
 #include "platform/sdl/SdlHost.h"
@@ -24,6 +29,29 @@
 #include "platform/zip/ZipArchive.h"
 
 namespace sc {
+namespace {
+
+// What downloads left in the data folder by a run that was killed or whose clips have left the
+// catalogue; one line says what came back.
+void SweepDataFolder(const std::string& dataDir, const std::string& cataloguePath) {
+    std::set<std::string> clips;
+    bool knowsCatalogue = true;
+    try {
+        for (const SoundCardData::Item& item : SoundCardData::LoadFromFile(cataloguePath).m_Items) {
+            clips.insert(VideoFileName(item.prefix, item.no));
+        }
+    } catch (const std::exception&) {
+        knowsCatalogue = false;  // the main scene reports it; only age decides here
+    }
+    const SweepResult swept = SweepDownloadLeftovers(
+        dataDir, [&](const std::string& clip) { return !knowsCatalogue || clips.count(clip) > 0; });
+    if (swept.removedFiles > 0) {
+        log::Info("Start-up clean-up: removed {} leftover download file(s), {:.1f} MB freed",
+                  swept.removedFiles, static_cast<double>(swept.freedBytes) / (1024.0 * 1024.0));
+    }
+}
+
+}  // namespace
 
 AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     log::SetConsoleLevel(spdlog::level::from_str(settings_.logLevel));
@@ -71,6 +99,11 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     const std::string prefsDir = settings_.prefsDir.empty() ? dataDir_ : settings_.prefsDir;
     std::error_code folderError;
     std::filesystem::create_directories(prefsDir, folderError);
+    SweepDataFolder(dataDir_, settings_.contentDir + "/Catalogue.json");
+    if (const std::string reason = CheckBucketAddress(settings_.bucket); !reason.empty()) {
+        log::Error("The setting --bucket cannot be used, so clips cannot be downloaded: {}",
+                   reason);
+    }
     prefs_ = std::make_unique<SqlitePreferences>(
         (std::filesystem::path(prefsDir) / "preferences.db").string());
     archive_ = std::make_unique<ZipArchive>();
@@ -90,7 +123,11 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     // One storage client per bucket address, kept for the run so that connections are reused.
     context_->storageFor = [this](const std::string& bucket) {
         auto& client = storages_[bucket];
-        if (!client) client = CreateCurlStorage(bucket);
+        if (!client) {
+            CurlStorageOptions options;
+            options.verifyFile = ProbeVideoFile;  // a clip must open as a video before it is used
+            client = CreateCurlStorage(bucket, std::move(options));
+        }
         return client;
     };
     context_->remoteConfigClient = [this]() -> std::unique_ptr<IRemoteConfig> {

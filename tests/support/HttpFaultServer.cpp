@@ -3,6 +3,10 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -42,6 +46,51 @@ public:
 private:
     std::ifstream stream;
     int64_t size = 0;
+};
+
+// A self-signed certificate for 127.0.0.1, made fresh for each server.
+struct TlsIdentity {
+    EVP_PKEY* key = nullptr;
+    X509* certificate = nullptr;
+    TlsIdentity() {
+        key = EVP_EC_gen("P-256");
+        certificate = X509_new();
+        if (key == nullptr || certificate == nullptr) throw std::runtime_error("no TLS identity");
+        X509_set_version(certificate, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
+        X509_set_pubkey(certificate, key);
+        X509_NAME* name = X509_get_subject_name(certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(certificate, name);
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                                         std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+            X509_add_ext(certificate, extension, -1);
+            X509_EXTENSION_free(extension);
+        }
+        if (X509_sign(certificate, key, EVP_sha256()) == 0) {
+            throw std::runtime_error("could not sign the test certificate");
+        }
+    }
+    ~TlsIdentity() {
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+    }
+    std::string WritePem() const {
+        char pattern[] = "/tmp/sc-fault-server-XXXXXX.pem";
+        const int fd = ::mkstemps(pattern, 4);
+        if (fd < 0) throw std::runtime_error("could not write the test certificate");
+        FILE* file = ::fdopen(fd, "w");
+        PEM_write_X509(file, certificate);
+        std::fclose(file);
+        return pattern;
+    }
 };
 
 int LocalPort(int fd, bool peer) {
@@ -100,8 +149,38 @@ HttpFaultServer::Fault HttpFaultServer::Redirect(std::string location) {
     return fault;
 }
 
-HttpFaultServer::HttpFaultServer(std::filesystem::path rootFolder)
-    : root(std::move(rootFolder)), server(std::make_unique<httplib::Server>()) {
+HttpFaultServer::Fault HttpFaultServer::Body(std::string body, std::string contentType) {
+    Fault fault;
+    fault.kind = FaultKind::Body;
+    fault.status = 200;
+    fault.body = std::move(body);
+    fault.contentType = std::move(contentType);
+    return fault;
+}
+
+HttpFaultServer::Fault HttpFaultServer::WithHeaders(std::map<std::string, std::string> headers) {
+    Fault fault;
+    fault.kind = FaultKind::Headers;
+    fault.headers = std::move(headers);
+    return fault;
+}
+
+HttpFaultServer::Fault HttpFaultServer::CloseAfter(int64_t bytes) {
+    Fault fault;
+    fault.kind = FaultKind::CloseAfter;
+    fault.afterBytes = bytes;
+    return fault;
+}
+
+HttpFaultServer::HttpFaultServer(std::filesystem::path rootFolder, Transport transport)
+    : root(std::move(rootFolder)), transport(transport) {
+    if (transport == Transport::Https) {
+        const TlsIdentity identity;
+        certificatePath = identity.WritePem();
+        server = std::make_unique<httplib::SSLServer>(identity.certificate, identity.key);
+    } else {
+        server = std::make_unique<httplib::Server>();
+    }
     server->set_keep_alive_max_count(100000);
     server->set_tcp_nodelay(true);
     server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
@@ -121,10 +200,12 @@ HttpFaultServer::~HttpFaultServer() {
     stopWake.notify_all();
     server->stop();
     listener.join();
+    if (!certificatePath.empty()) std::filesystem::remove(certificatePath);
 }
 
 std::string HttpFaultServer::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(port);
+    return std::string(transport == Transport::Https ? "https" : "http") +
+           "://127.0.0.1:" + std::to_string(port);
 }
 
 void HttpFaultServer::SetFault(const std::string& path, Fault fault) {
@@ -153,20 +234,25 @@ bool HttpFaultServer::WaitUnlessStopping(std::chrono::milliseconds duration) {
     return !stopWake.wait_for(lock, duration, [this] { return stopping; });
 }
 
-void HttpFaultServer::ResetConnection(int remotePort) const {
+int HttpFaultServer::FindSocket(int remotePort) const {
     // httplib does not hand out the socket, so find it by its two ends.
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     const int maxFd = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 65536));
     for (int fd = 0; fd < maxFd; ++fd) {
-        if (LocalPort(fd, false) != port || LocalPort(fd, true) != remotePort) continue;
-        // Disconnecting a TCP socket with AF_UNSPEC aborts it with an RST. The descriptor stays
-        // open (httplib closes it later), so no other socket can take its number meanwhile.
-        sockaddr unspecified{};
-        unspecified.sa_family = AF_UNSPEC;
-        ::connect(fd, &unspecified, sizeof(unspecified));
-        return;
+        if (LocalPort(fd, false) == port && LocalPort(fd, true) == remotePort) return fd;
     }
+    return -1;
+}
+
+void HttpFaultServer::ResetConnection(int remotePort) const {
+    const int fd = FindSocket(remotePort);
+    if (fd < 0) return;
+    // Disconnecting a TCP socket with AF_UNSPEC aborts it with an RST. The descriptor stays
+    // open (httplib closes it later), so no other socket can take its number meanwhile.
+    sockaddr unspecified{};
+    unspecified.sa_family = AF_UNSPEC;
+    ::connect(fd, &unspecified, sizeof(unspecified));
 }
 
 void HttpFaultServer::Handle(const httplib::Request& request, httplib::Response& response) {
@@ -198,6 +284,12 @@ void HttpFaultServer::Handle(const httplib::Request& request, httplib::Response&
         response.set_header("Location", fault->location);
         return;
     }
+    if (fault && fault->kind == FaultKind::Body) {
+        response.status = fault->status;
+        for (const auto& [name, value] : fault->headers) response.set_header(name, value);
+        response.set_content(fault->body, fault->contentType.c_str());
+        return;
+    }
     if (fault && fault->kind == FaultKind::Status) {
         response.status = fault->status;
         for (const auto& [name, value] : fault->headers) response.set_header(name, value);
@@ -218,6 +310,10 @@ void HttpFaultServer::Handle(const httplib::Request& request, httplib::Response&
 
     auto served = std::make_shared<ServedFile>(file);
     const int64_t size = served->Size();
+    if (fault && fault->kind == FaultKind::Headers) {
+        for (const auto& [name, value] : fault->headers) response.set_header(name, value);
+        fault.reset();
+    }
     if (!fault) {
         response.set_content_provider(
             static_cast<size_t>(size), "application/octet-stream",
@@ -231,6 +327,21 @@ void HttpFaultServer::Handle(const httplib::Request& request, httplib::Response&
     const Fault strike = *fault;
     const int remotePort = request.remote_port;
     const int64_t cut = std::min(strike.afterBytes, size);
+    if (strike.kind == FaultKind::CloseAfter) {
+        response.set_header("Connection", "close");
+        response.set_content_provider(
+            strike.contentType.c_str(),
+            [this, served, cut, remotePort](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) served->Send(0, cut, sink);
+                // An orderly close, as if the whole body had been
+                // sent: httplib would keep the connection open.
+                if (const int fd = FindSocket(remotePort); fd >= 0) {
+                    ::shutdown(fd, SHUT_RDWR);
+                }
+                return false;
+            });
+        return;
+    }
     if (strike.kind == FaultKind::BreakStream) {
         response.set_chunked_content_provider(
             "application/octet-stream", [served, cut](size_t, httplib::DataSink& sink) {

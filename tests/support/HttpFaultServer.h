@@ -1,9 +1,10 @@
 #pragma once
 // A loopback HTTP server for tests and benchmarks: serves the files of a folder on 127.0.0.1 (a
 // free port) and fails on purpose where a test asks, per request path: an error status, a stream
-// broken or reset part-way, a stall, a body shorter than its Content-Length, a redirect. It
-// counts requests per path and distinct client connections, so a test can see retries and
-// connection reuse.
+// broken or reset part-way, a stall, a body shorter than its Content-Length, a body that is not
+// the file, a body cut short with no length to tell, extra headers, a redirect. It counts
+// requests per path and distinct client connections, so a test can see retries and connection
+// reuse. It can also serve over TLS with a certificate for 127.0.0.1 made when it starts.
 
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +34,10 @@ public:
         Stall,        // nothing more is sent for `stall` after `afterBytes`, then the rest
         ShortBody,    // the full Content-Length is announced; only `afterBytes` are sent
         Redirect,     // 302 to `location`
+        Body,         // 200 with `body` (and `headers`) instead of the file
+        Headers,      // the file as usual, with `headers` added
+        CloseAfter,   // the file without a length (the end of the connection ends it), cut
+                      // after `afterBytes`: nothing in HTTP tells it from a whole one
     };
     struct Fault {
         FaultKind kind = FaultKind::Status;
@@ -40,7 +45,9 @@ public:
         int64_t afterBytes = 0;
         std::chrono::milliseconds stall{0};
         std::string location;
-        std::map<std::string, std::string> headers;  // sent with a Status reply
+        std::map<std::string, std::string> headers;  // sent with a Status, Body or Headers reply
+        std::string body;
+        std::string contentType = "application/octet-stream";
         int times = -1;  // how many requests it strikes before the path is served normally; -1: all
 
         Fault Times(int count) const {
@@ -60,15 +67,22 @@ public:
     static Fault StallAfter(int64_t bytes, std::chrono::milliseconds stall);
     static Fault ShortBody(int64_t sentBytes);
     static Fault Redirect(std::string location);
+    static Fault Body(std::string body, std::string contentType);
+    static Fault WithHeaders(std::map<std::string, std::string> headers);
+    static Fault CloseAfter(int64_t bytes);
+
+    enum class Transport { Http, Https };
 
     // Starts serving `root` at once.
-    explicit HttpFaultServer(std::filesystem::path root);
+    explicit HttpFaultServer(std::filesystem::path root, Transport transport = Transport::Http);
     ~HttpFaultServer();
     HttpFaultServer(const HttpFaultServer&) = delete;
     HttpFaultServer& operator=(const HttpFaultServer&) = delete;
 
     int Port() const { return port; }
-    std::string BaseUrl() const;  // "http://127.0.0.1:PORT"
+    std::string BaseUrl() const;  // "http://127.0.0.1:PORT" (or https://)
+    // With Transport::Https: the certificate to trust (a PEM file), for a client's CA bundle.
+    const std::string& CertificatePath() const { return certificatePath; }
     // `path` as requested, decoded, with its leading '/': "/videos/a b.mp4".
     void SetFault(const std::string& path, Fault fault);
     void ClearFaults();
@@ -79,9 +93,12 @@ private:
     void Handle(const httplib::Request& request, httplib::Response& response);
     // Waits up to `duration`; returns early (false) when the server stops.
     bool WaitUnlessStopping(std::chrono::milliseconds duration);
+    int FindSocket(int remotePort) const;
     void ResetConnection(int remotePort) const;
 
     std::filesystem::path root;
+    Transport transport;
+    std::string certificatePath;
     std::unique_ptr<httplib::Server> server;
     std::thread listener;
     int port = 0;

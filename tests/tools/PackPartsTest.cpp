@@ -1,4 +1,4 @@
-// The pack builder's parts: the atlas packer, the picture fitting and the SHA-256 digest.
+// The pack builder's parts: the atlas packer and the picture fitting.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 
 #include "tools/pack/AtlasPacker.h"
 #include "tools/pack/Picture.h"
-#include "tools/pack/Sha256.h"
 
 namespace sc::pack {
 namespace {
@@ -116,24 +115,6 @@ TEST(FitPicture, KeepsTheRightSizeAndScalesTheRestToCoverOrFit) {
             EXPECT_GT(px[0], 240) << x;
         }
     }
-}
-
-TEST(Sha256, KnownDigests) {
-    EXPECT_EQ(Sha256::Of(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Sha256::Of("abc"),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(Sha256::Of("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    // A million bytes given in uneven pieces.
-    Sha256 sha;
-    const std::string piece(997, 'a');
-    size_t given = 0;
-    while (given + piece.size() <= 1000000) {
-        sha.Update(piece.data(), piece.size());
-        given += piece.size();
-    }
-    sha.Update(piece.data(), 1000000 - given);
-    EXPECT_EQ(sha.HexDigest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 #include "app/core/LocalizationService.h"
 #include "catalogue/NamingRules.h"
 #include "catalogue/SoundCardData.h"
+#include "platform/curl/BucketManifest.h"
 #include "platform/ffmpeg/FfmpegAudioDecoder.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 #include "tools/pack/MediaProbe.h"
 #include "tools/pack/PackBuilder.h"
 #include "tools/pack/Progress.h"
-#include "tools/pack/Sha256.h"
 
 namespace sc::pack {
 namespace {
@@ -94,14 +94,18 @@ TEST(PackRoundTrip, TheExamplePackBuildsIntoWhatTheAppReads) {
     EXPECT_EQ(texts.Get("Pack.1.Title"), "연못");
     EXPECT_NO_THROW(texts.Get("Lobby.Start"));  // the interface's texts are there too
 
-    // The bucket manifest lists every clip object with its size and digest.
-    const nlohmann::json bucket = nlohmann::json::parse(Read(content / "bucket/manifest.json"));
-    ASSERT_EQ(bucket.at("objects").size(), 6u);
-    EXPECT_EQ(bucket["objects"][0]["path"], "premiums/pond_video_01.mp4");
-    for (const auto& object : bucket["objects"]) {
-        const fs::path file = content / "bucket" / object.at("path").get<std::string>();
-        EXPECT_EQ(object.at("size").get<uintmax_t>(), fs::file_size(file));
-        EXPECT_EQ(object.at("sha256").get<std::string>(), Sha256::OfFile(file.string()));
+    // The bucket manifest, read by the storage client's own reader, lists every clip object with
+    // its size and digest (the download in the next test checks the digests).
+    const BucketManifest bucket = BucketManifest::Parse(Read(content / "bucket/manifest.json"));
+    EXPECT_EQ(bucket.Count(), 6u);
+    for (const char* folder : {"videos/", "premiums/"}) {
+        for (int card = 1; card <= 3; ++card) {
+            const std::string path = folder + VideoFileName("pond_", card);
+            const ManifestEntry* entry = bucket.Find(path);
+            ASSERT_NE(entry, nullptr) << path;
+            EXPECT_EQ(static_cast<uintmax_t>(entry->size),
+                      fs::file_size(content / "bucket" / path));
+        }
     }
 
     // The same manifest gives the same files.

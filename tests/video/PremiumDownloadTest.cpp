@@ -13,6 +13,8 @@
 #include "app/SoundCardApplicationManager.h"
 #include "catalogue/SoundCardData.h"
 #include "engine/widgets/UIElement.h"
+#include "platform/curl/CurlStorage.h"
+#include "support/NginxServer.h"
 #include "video/DownloadPopup.h"
 #include "video/VideoTestRig.h"
 
@@ -241,6 +243,72 @@ TEST_F(PremiumDownloadTest, CompletionExtractsTheArchiveAndSurvivesItsFailure) {
     EXPECT_TRUE(log::HistoryContains("entry escapes the destination"));
     EXPECT_EQ(Info(), "Download Completed!");
     EXPECT_EQ(Percent(), "100%");
+}
+
+// The run with the real storage client against nginx: a clip the last run stored is not fetched
+// again while its object is unchanged, and a changed object replaces it.
+TEST_F(PremiumDownloadTest, AReRunOverAnUnchangedBucketTransfersNothingAndReplacesAChangedClip) {
+    test::TempDir bucket("sc-premium-bucket");
+    const auto put = [&](int number, const std::string& text, int hoursAgo) {
+        const std::string path =
+            bucket.Write("premiums/p1video_0" + std::to_string(number) + ".mp4",
+                         text + std::string(64 * 1024, 'x'));
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
+    };
+    for (int i = 1; i <= 3; ++i) put(i, "clip " + std::to_string(i), i);
+    test::NginxServer nginx(bucket.Path());
+    CurlStorageOptions options;
+    options.syncBeforeRename = false;
+    const std::shared_ptr<IStorage> storage = CreateCurlStorage(nginx.BaseUrl(), options);
+    rig.context.storageFor = [storage](const std::string&) { return storage; };
+    AddItems(3);
+    const auto run = [&] {
+        manager->DownloadPremium();
+        // The transfers take real time; the run goes on frame by frame meanwhile.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (Info() != "Download Completed!" && std::chrono::steady_clock::now() < deadline) {
+            rig.Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(Info(), "Download Completed!");
+        rig.Seconds(1.6);  // the dialog closes
+    };
+    const auto premiumRequests = [&](size_t atLeast) {
+        std::vector<test::NginxServer::Request> found;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            found.clear();
+            for (const auto& r : nginx.Requests()) {
+                if (r.path.starts_with("/premiums/")) found.push_back(r);
+            }
+        } while (found.size() < atLeast && std::chrono::steady_clock::now() < deadline &&
+                 (std::this_thread::sleep_for(std::chrono::milliseconds(2)), true));
+        return found;
+    };
+
+    run();
+    const auto stored = std::filesystem::last_write_time(rig.DataPath("p1video_01.mp4"));
+    log::ClearHistory();
+    run();
+    auto requests = premiumRequests(6);
+    ASSERT_EQ(requests.size(), 6u);
+    for (size_t i = 3; i < 6; ++i) {
+        EXPECT_EQ(requests[i].status, 304) << requests[i].path;
+        EXPECT_EQ(requests[i].bodyBytes, 0);
+    }
+    EXPECT_EQ(log::HistoryCount("is current; kept"), 3u);
+    EXPECT_EQ(std::filesystem::last_write_time(rig.DataPath("p1video_01.mp4")), stored);
+
+    put(2, "clip 2, new", 10);
+    run();
+    requests = premiumRequests(9);
+    ASSERT_EQ(requests.size(), 9u);
+    EXPECT_EQ(requests[6].status, 304);
+    EXPECT_EQ(requests[7].status, 200);
+    EXPECT_EQ(requests[8].status, 304);
+    EXPECT_EQ(ReadFile(rig.DataPath("p1video_02.mp4")),
+              "clip 2, new" + std::string(64 * 1024, 'x'));
 }
 
 // Completion handlers called from the storage client's threads.

@@ -20,6 +20,7 @@
 #include "catalogue/NamingRules.h"
 #include "catalogue/SoundCardData.h"
 #include "host/StandardPaths.h"
+#include "platform/curl/ObjectDigest.h"
 #include "tools/pack/AtlasPacker.h"
 #include "tools/pack/ClipEncoder.h"
 #include "tools/pack/ExternalTool.h"
@@ -28,7 +29,6 @@
 #include "tools/pack/ParallelFor.h"
 #include "tools/pack/Picture.h"
 #include "tools/pack/Progress.h"
-#include "tools/pack/Sha256.h"
 #include "tools/pack/WordVoice.h"
 
 namespace sc::pack {
@@ -730,7 +730,10 @@ BuildReport BuildContent(const BuildOptions& options, Progress& progress) {
                                        ": the clip \"" + clip.file.value + "\": " + e.what());
                 }
                 Copy(stored, bucket / "premiums" / clip.fileName);
-                clip.digest = Sha256::OfFile(stored.string());
+                ObjectDigest digest(ObjectDigest::kSha256);
+                if (!ObjectDigest::HashFile(stored.string(), digest))
+                    throw BuildFailure(stored.string() + ": cannot read it back");
+                clip.digest = digest.Sha256Hex();
                 clip.size = fs::file_size(stored);
             });
             encoded += encode ? 1 : 0;

@@ -2,69 +2,95 @@
 
 #include <stdexcept>
 
+#include "platform/curl/CurlHandles.h"
 #include "platform/curl/UriPath.h"
 
 namespace sc {
 namespace {
 
 constexpr std::string_view kPublicGcsEndpoint = "https://storage.googleapis.com/";
+constexpr const char* kExpected = "expected http://, https://, gs:// or file://";
 
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
+std::string TrimTrailingSlashes(std::string text) {
+    while (!text.empty() && text.back() == '/') text.pop_back();
+    return text;
 }
 
-std::string_view TrimTrailingSlashes(std::string_view text) {
-    while (!text.empty() && text.back() == '/') text.remove_suffix(1);
-    return text;
+std::string Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK) return {};
+    const CurlString owned(text);
+    return owned.get();
+}
+
+[[noreturn]] void Refuse(const std::string& reason) {
+    throw std::invalid_argument(reason);
 }
 
 }  // namespace
 
-BucketAddress::BucketAddress(Scheme scheme, std::string baseUrl)
-    : scheme(scheme), baseUrl(std::move(baseUrl)) {}
+BucketAddress::BucketAddress(Scheme scheme, std::string baseUrl, std::string query)
+    : scheme(scheme), baseUrl(std::move(baseUrl)), query(std::move(query)) {
+    redactedBaseUrl = RedactUrl(this->baseUrl);
+}
 
 BucketAddress BucketAddress::Parse(std::string_view address) {
-    const size_t schemeEnd = address.find("://");
-    const std::string scheme =
-        schemeEnd == std::string_view::npos ? std::string() : Lower(address.substr(0, schemeEnd));
-    const std::string_view rest =
-        schemeEnd == std::string_view::npos ? std::string_view() : address.substr(schemeEnd + 3);
+    if (address.empty()) Refuse("the address is empty (" + std::string(kExpected) + ")");
+    const CurlUrl url(curl_url());
+    if (!url) throw std::bad_alloc();
+    const std::string text(address);
+    const CURLUcode set = curl_url_set(url.get(), CURLUPART_URL, text.c_str(),
+                                       CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE);
+    if (set != CURLUE_OK) {
+        Refuse(std::string("the address is not a URL (") + curl_url_strerror(set) + "; " +
+               kExpected + ")");
+    }
+    const std::string scheme = Part(url.get(), CURLUPART_SCHEME);  // curl lower-cases it
+    const std::string shown = RedactUrl(text);
+    // curl reads "https:///x" as host "x"; an address written that way has no host.
+    const size_t afterScheme = text.find("://");
+    const bool emptyAuthority =
+        afterScheme != std::string::npos && text.compare(afterScheme + 3, 1, "/") == 0;
 
-    if (scheme == "http" || scheme == "https") {
-        const std::string_view host = rest.substr(0, rest.find('/'));
-        if (host.empty()) {
-            throw std::invalid_argument("bucket address has no host: \"" + std::string(address) +
-                                        "\"");
+    if (scheme == "http" || scheme == "https" || scheme == "gs") {
+        if (emptyAuthority || Part(url.get(), CURLUPART_HOST).empty()) {
+            Refuse(shown + " names no " + (scheme == "gs" ? "bucket" : "host"));
         }
-        // The scheme is written in lower case so curl's protocol allow-list matches it.
-        return BucketAddress(Scheme::Http, scheme + "://" + std::string(TrimTrailingSlashes(rest)));
+    }
+    if ((scheme == "http" || scheme == "https") && text.find(' ') != std::string::npos) {
+        Refuse(shown + " holds a space; write it as %20");
+    }
+    if (scheme == "http" || scheme == "https") {
+        const std::string query = Part(url.get(), CURLUPART_QUERY);
+        curl_url_set(url.get(), CURLUPART_QUERY, nullptr, 0);
+        curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0);
+        return BucketAddress(Scheme::Http, TrimTrailingSlashes(Part(url.get(), CURLUPART_URL)),
+                             query);
     }
     if (scheme == "gs") {
-        const std::string_view name = TrimTrailingSlashes(rest);
-        if (name.empty() || name.front() == '/') {
-            throw std::invalid_argument("gs:// bucket address has no bucket name: \"" +
-                                        std::string(address) + "\"");
+        if (!Part(url.get(), CURLUPART_QUERY).empty() || !Part(url.get(), CURLUPART_USER).empty()) {
+            Refuse(shown + ": a gs:// address is a bucket name and a folder, nothing more");
         }
-        return BucketAddress(Scheme::Http,
-                             std::string(kPublicGcsEndpoint) + EncodePathSegments(name));
+        const std::string name = Part(url.get(), CURLUPART_HOST);
+        // Object names may hold any character: the folder is decoded and escaped again.
+        const std::string folder =
+            TrimTrailingSlashes(Part(url.get(), CURLUPART_PATH, CURLU_URLDECODE));
+        return BucketAddress(
+            Scheme::Http, std::string(kPublicGcsEndpoint) + name + EscapePathSegments(folder), {});
     }
     if (scheme == "file") {
-        // Decoded and encoded again so a folder written with raw spaces still forms valid URLs.
-        std::string folder = FileUriToPath(address);
-        std::string_view trimmed = TrimTrailingSlashes(folder);
-        return BucketAddress(Scheme::File, PathToFileUri(trimmed));
+        // Decoded and escaped again, so a folder written with raw spaces still forms valid URLs.
+        const std::string folder = TrimTrailingSlashes(FileUriToPath(text));
+        return BucketAddress(Scheme::File, "file://" + EscapePathSegments(folder), {});
     }
-    throw std::invalid_argument("unknown bucket address scheme in \"" + std::string(address) +
-                                "\" (expected http://, https://, gs:// or file://)");
+    Refuse(shown + " has the unknown scheme \"" + scheme + "://\" (" + kExpected + ")");
 }
 
 std::string BucketAddress::ObjectUrl(std::string_view objectPath) const {
     while (!objectPath.empty() && objectPath.front() == '/') objectPath.remove_prefix(1);
-    return baseUrl + "/" + EncodePathSegments(objectPath);
+    std::string url = baseUrl + "/" + EscapePathSegments(objectPath);
+    if (!query.empty()) url += "?" + query;
+    return url;
 }
 
 }  // namespace sc

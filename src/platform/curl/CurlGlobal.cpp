@@ -1,11 +1,23 @@
 #include "platform/curl/CurlGlobal.h"
 
-#include <curl/curl.h>
-
 #include <stdexcept>
 #include <string>
 
 namespace sc {
+namespace {
+
+bool IsHttps(std::string_view url) {
+    constexpr std::string_view kHttps = "https://";
+    if (url.size() < kHttps.size()) return false;
+    for (size_t i = 0; i < kHttps.size(); ++i) {
+        char c = url[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != kHttps[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void CurlGlobalInitOnce() {
     static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -15,21 +27,20 @@ void CurlGlobalInitOnce() {
     }
 }
 
-void SetSharedTransferOptions(void* easy, char* errorBuffer, const char* protocols,
-                              long maxRedirects, const std::string& caBundlePath,
-                              const char* userAgent) {
-    CURL* handle = static_cast<CURL*>(easy);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maxRedirects);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+void SetSharedTransferOptions(CURL* easy, std::string_view url, char* errorBuffer,
+                              const char* protocols, long maxRedirects,
+                              const std::string& caBundlePath, const char* userAgent) {
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(url) ? "https" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, maxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // Left alone when not given: a null would drop curl's built-in bundle, not restore it.
-    if (!caBundlePath.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caBundlePath.c_str());
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent);
+    if (!caBundlePath.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caBundlePath.c_str());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent);
 }
 
 }  // namespace sc

@@ -12,6 +12,8 @@
 
 #include "engine/log/Log.h"
 #include "platform/curl/CurlGlobal.h"
+#include "platform/curl/CurlHandles.h"
+#include "platform/curl/UriPath.h"
 
 namespace sc {
 namespace {
@@ -174,7 +176,7 @@ void CurlRemoteConfig::FetchAsync(std::chrono::seconds cacheExpiration,
 }
 
 FetchTaskResult CurlRemoteConfig::Fail(FetchFailureReason reason, std::string error) {
-    log::Warn("Remote configuration from {} not fetched: {}", address_, error);
+    log::Warn("Remote configuration from {} not fetched: {}", RedactUrl(address_), error);
     std::lock_guard lock(valuesMutex_);
     info_.lastFetchStatus = LastFetchStatus::Failure;
     info_.lastFetchFailureReason = reason;
@@ -207,14 +209,15 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
         return Fail(FetchFailureReason::Error,
                     "the address cannot be fetched from (status " + std::to_string(status) + ")");
 
-    CURL* easy = curl_easy_init();
-    if (easy == nullptr) return Fail(FetchFailureReason::Error, "could not create a curl handle");
+    const CurlEasy handle(curl_easy_init());
+    if (!handle) return Fail(FetchFailureReason::Error, "could not create a curl handle");
+    CURL* easy = handle.get();
     Transfer transfer;
     transfer.limit = options_.maxDocumentBytes;
     transfer.cancel = &cancel_;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(easy, CURLOPT_URL, address_.c_str());
-    SetSharedTransferOptions(easy, errorBuffer, "http,https,file", options_.maxRedirects,
+    SetSharedTransferOptions(easy, address_, errorBuffer, "http,https,file", options_.maxRedirects,
                              options_.caBundlePath, kUserAgent);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options_.connectTimeout.count()));
@@ -228,7 +231,6 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     const CURLcode code = curl_easy_perform(easy);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &transfer.status);
-    curl_easy_cleanup(easy);
 
     if (code == CURLE_ABORTED_BY_CALLBACK) {
         std::lock_guard lock(valuesMutex_);
@@ -242,6 +244,14 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
         return Fail(
             FetchFailureReason::Error,
             "the document is larger than " + std::to_string(options_.maxDocumentBytes) + " bytes");
+    if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+        // The first request's protocol is allowed: this is where a redirect went.
+        char* target = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &target);
+        return Fail(FetchFailureReason::Error,
+                    "refused a redirect to " + (target ? RedactUrl(target) : std::string("?")) +
+                        " (an https address is only ever redirected to https)");
+    }
     if (code != CURLE_OK)
         return Fail(FetchFailureReason::Error,
                     errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code));
@@ -279,7 +289,7 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
         } else {
             log::Warn(
                 "Remote configuration from {}: \"{}\" is not a string, number or boolean; left out",
-                address_, key);
+                RedactUrl(address_), key);
         }
     }
     std::lock_guard lock(valuesMutex_);

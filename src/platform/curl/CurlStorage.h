@@ -4,6 +4,7 @@
 // the storage stops the pool: running and queued downloads complete as canceled.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Storage.h"
@@ -16,21 +17,28 @@ class CurlTransferPool;
 
 class CurlStorage : public IStorage {
 public:
-    CurlStorage(BucketAddress bucket, CurlStorageOptions options);
+    // `bucket` is empty when the address could not be used: `unusableReason` says why, and
+    // every download fails with a storage error.
+    CurlStorage(std::optional<BucketAddress> bucket, std::string unusableReason,
+                CurlStorageOptions options);
     ~CurlStorage() override;
 
     std::shared_ptr<IStorageReference> GetReference(const std::string& path) override;
     int PendingDownloads() const override;
-    const BucketAddress& Bucket() const { return bucket; }
 
 private:
-    BucketAddress bucket;
+    std::optional<BucketAddress> bucket;
+    std::string unusableReason;
     std::shared_ptr<CurlTransferPool> pool;
 };
 
-// Throws std::invalid_argument when `bucketAddress` is not an http://, https://, gs:// or
-// file:// address.
+// Never throws for the address: an address that is not an http://, https://, gs:// or file://
+// one (or not a URL at all) gives a storage whose downloads fail like any other failure.
 std::shared_ptr<IStorage> CreateCurlStorage(const std::string& bucketAddress,
                                             CurlStorageOptions options = {});
+
+// Why `bucketAddress` cannot be used, in a sentence that never repeats a secret of it; "" when
+// it can. For the host to check the setting once at start-up.
+std::string CheckBucketAddress(const std::string& bucketAddress);
 
 }  // namespace sc

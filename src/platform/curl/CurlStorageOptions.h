@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/Storage.h"
+
 namespace sc {
 
 struct CurlStorageOptions {
@@ -20,12 +22,21 @@ struct CurlStorageOptions {
     long maxRedirects = 5;
     // curl's receive buffer; its small default roughly halves throughput on fast links.
     long receiveBufferSize = 512 * 1024;
-    // Flush the finished file to the disk before it is renamed into place, so a crash cannot
-    // leave a complete-looking but empty clip.
+    // Write the file out behind the data as it arrives and flush it to the disk before it is
+    // renamed into place, so a crash cannot leave a complete-looking but empty clip.
     bool syncBeforeRename = true;
+    // With syncBeforeRename: ask the system to start writing each few MiB out as soon as they
+    // have arrived, so the flush before the rename finds little left to wait for.
+    bool writeBehind = true;
     // A CA bundle to verify TLS peers with instead of the system's; "" for the system's.
     std::string caBundlePath;
-    // Test hook, called before each write to a temporary file with the bytes written so far:
+    // The last check of a downloaded file before it is moved into place (the host's video
+    // probe); none when empty. The client itself checks the length and any published hash.
+    StorageFileCheck verifyFile;
+    // The bucket's manifest, when it has one, is read once per storage: before its first
+    // download, and again only after a failure to reach it.
+    bool useManifest = true;
+    // Test hook, called before each write to a partial file with the bytes written so far:
     // a non-zero errno fails that write as if the system had returned it.
     std::function<int(int64_t bytesWritten)> writeFault;
 };

@@ -1,24 +1,45 @@
 #include "platform/curl/CurlStorageReference.h"
 
+#include <stdexcept>
+
 #include "platform/curl/CurlTransferPool.h"
+#include "platform/curl/UriPath.h"
 
 namespace sc {
 
-CurlStorageReference::CurlStorageReference(std::string path, std::string url,
-                                           BucketAddress::Scheme scheme,
-                                           std::shared_ptr<CurlTransferPool> pool)
-    : path(std::move(path)), url(std::move(url)), scheme(scheme), pool(std::move(pool)) {}
+CurlStorageReference::CurlStorageReference(Target target, std::shared_ptr<CurlTransferPool> pool)
+    : target(std::move(target)), pool(std::move(pool)) {}
 
 void CurlStorageReference::GetFileAsync(const std::string& destinationFileUri,
                                         std::function<void(const StorageProgress&)> progress,
                                         std::function<void(const StorageCompletion&)> completion) {
+    Submit(destinationFileUri, false, std::move(progress), std::move(completion));
+}
+
+void CurlStorageReference::GetFileUnlessCurrentAsync(
+    const std::string& destinationFileUri, std::function<void(const StorageProgress&)> progress,
+    std::function<void(const StorageCompletion&)> completion) {
+    Submit(destinationFileUri, true, std::move(progress), std::move(completion));
+}
+
+void CurlStorageReference::Submit(const std::string& destinationFileUri, bool unlessCurrent,
+                                  std::function<void(const StorageProgress&)> progress,
+                                  std::function<void(const StorageCompletion&)> completion) {
     CurlTransferRequest request;
-    request.url = url;
-    request.scheme = scheme;
+    request.url = target.url;
+    request.objectPath = target.objectPath;
+    request.bucket = target.bucket;
+    request.scheme = target.scheme;
+    request.unusableBucket = target.unusableBucket;
     request.destinationFileUri = destinationFileUri;
-    request.progress = std::move(progress);
-    request.completion = std::move(completion);
-    pool->Submit(std::move(request));
+    request.unlessCurrent = unlessCurrent;
+    try {
+        // The key that joins downloads into the same file; a destination that cannot be read
+        // fails on the worker, like every other failure.
+        request.destinationKey = FileUriToPath(destinationFileUri);
+    } catch (const std::invalid_argument&) {
+    }
+    pool->Submit(std::move(request), DownloadListener{std::move(progress), std::move(completion)});
 }
 
 }  // namespace sc

@@ -14,19 +14,31 @@ class CurlTransferPool;
 
 class CurlStorageReference : public IStorageReference {
 public:
-    CurlStorageReference(std::string path, std::string url, BucketAddress::Scheme scheme,
-                         std::shared_ptr<CurlTransferPool> pool);
+    struct Target {
+        std::string objectPath;
+        std::string url;
+        std::string bucket;  // the address without secrets
+        BucketAddress::Scheme scheme = BucketAddress::Scheme::Http;
+        std::string unusableBucket;  // why the bucket's address cannot be used; "" when it can
+    };
 
-    const std::string& Path() const override { return path; }
-    const std::string& Url() const { return url; }
+    CurlStorageReference(Target target, std::shared_ptr<CurlTransferPool> pool);
+
+    const std::string& Path() const override { return target.objectPath; }
+    const std::string& Url() const { return target.url; }
     void GetFileAsync(const std::string& destinationFileUri,
                       std::function<void(const StorageProgress&)> progress,
                       std::function<void(const StorageCompletion&)> completion) override;
+    void GetFileUnlessCurrentAsync(
+        const std::string& destinationFileUri, std::function<void(const StorageProgress&)> progress,
+        std::function<void(const StorageCompletion&)> completion) override;
 
 private:
-    std::string path;
-    std::string url;
-    BucketAddress::Scheme scheme;
+    void Submit(const std::string& destinationFileUri, bool unlessCurrent,
+                std::function<void(const StorageProgress&)> progress,
+                std::function<void(const StorageCompletion&)> completion);
+
+    Target target;
     std::shared_ptr<CurlTransferPool> pool;
 };
 

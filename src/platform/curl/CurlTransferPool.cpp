@@ -1,44 +1,55 @@
 #include "platform/curl/CurlTransferPool.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <stdexcept>
 
 #include "engine/log/Log.h"
 #include "platform/curl/CurlDownload.h"
 #include "platform/curl/CurlGlobal.h"
+#include "platform/curl/UriPath.h"
 
 namespace sc {
+namespace {
 
-std::shared_ptr<CurlTransferPool> CurlTransferPool::Create(CurlStorageOptions options) {
+constexpr size_t kMaxManifestBytes = 16 * 1024 * 1024;
+
+void Complete(const DownloadListener& listener, const StorageCompletion& completion) {
+    if (!listener.completion) return;
+    try {
+        listener.completion(completion);
+    } catch (const std::exception& e) {
+        log::Error("Download completion handler failed: {}", e.what());
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<CurlTransferPool> CurlTransferPool::Create(CurlStorageOptions options,
+                                                           std::string manifestUrl,
+                                                           BucketAddress::Scheme scheme) {
     CurlGlobalInitOnce();
-    std::shared_ptr<CurlTransferPool> pool(new CurlTransferPool(std::move(options)));
+    std::shared_ptr<CurlTransferPool> pool(
+        new CurlTransferPool(std::move(options), std::move(manifestUrl), scheme));
     pool->Start();
     return pool;
 }
 
-CurlTransferPool::CurlTransferPool(CurlStorageOptions options) : options(std::move(options)) {}
+CurlTransferPool::CurlTransferPool(CurlStorageOptions options, std::string manifestUrl,
+                                   BucketAddress::Scheme scheme)
+    : options(std::move(options)), manifestUrl(std::move(manifestUrl)), scheme(scheme) {}
 
-CurlTransferPool::~CurlTransferPool() {
-    // Every worker holds the pool while it runs, so all of them have ended by now.
-    for (auto& worker : workers) {
-        curl_easy_cleanup(static_cast<CURL*>(worker->easy));
-        curl_multi_cleanup(static_cast<CURLM*>(worker->multi));
-    }
-}
+// Every worker holds the pool while it runs, so all of them have ended by now; their handles
+// go with them.
+CurlTransferPool::~CurlTransferPool() = default;
 
 void CurlTransferPool::Start() {
     const int count = std::max(1, options.workerCount);
     for (int i = 0; i < count; ++i) {
         auto worker = std::make_unique<Worker>();
-        worker->multi = curl_multi_init();
-        worker->easy = curl_easy_init();
-        if (worker->multi == nullptr || worker->easy == nullptr) {
-            curl_easy_cleanup(static_cast<CURL*>(worker->easy));
-            curl_multi_cleanup(static_cast<CURLM*>(worker->multi));
+        worker->multi.reset(curl_multi_init());
+        worker->easy.reset(curl_easy_init());
+        if (!worker->multi || !worker->easy)
             throw std::runtime_error("could not create curl handles");
-        }
         workers.push_back(std::move(worker));
     }
     std::lock_guard lock(mutex);
@@ -55,11 +66,21 @@ void CurlTransferPool::Start() {
     }
 }
 
-void CurlTransferPool::Submit(CurlTransferRequest request) {
+void CurlTransferPool::Submit(CurlTransferRequest request, DownloadListener listener) {
+    ++pending;
     {
-        ++pending;
         std::lock_guard lock(mutex);
         if (!stopping.load()) {
+            if (!request.destinationKey.empty()) {
+                if (const auto found = active.find(request.destinationKey); found != active.end()) {
+                    log::Debug("A download into {} is under way; this one joins it",
+                               request.destinationKey);
+                    found->second->Add(std::move(listener));
+                    return;
+                }
+                active[request.destinationKey] = request.listeners;
+            }
+            request.listeners->Add(std::move(listener));
             if (!idle.empty()) {
                 Worker* worker = idle.back();
                 idle.pop_back();
@@ -72,7 +93,7 @@ void CurlTransferPool::Submit(CurlTransferRequest request) {
             return;
         }
     }
-    Complete(request, CurlDownload::Canceled());
+    Complete(listener, CurlDownload::Canceled());
     --pending;
 }
 
@@ -84,7 +105,7 @@ void CurlTransferPool::Stop() {
         for (auto& worker : workers) {
             if (worker->thread.joinable()) threads.push_back(std::move(worker->thread));
             worker->wake.notify_one();
-            curl_multi_wakeup(static_cast<CURLM*>(worker->multi));
+            curl_multi_wakeup(worker->multi.get());
         }
     }
     for (auto& thread : threads) {
@@ -97,8 +118,37 @@ void CurlTransferPool::Stop() {
     }
 }
 
+std::shared_ptr<const BucketManifest> CurlTransferPool::Manifest(CurlDownload& download) {
+    if (manifestUrl.empty()) return nullptr;
+    std::lock_guard lock(manifestMutex);
+    if (manifestSettled) return manifest;
+    const std::string shown = RedactUrl(manifestUrl);
+    const CurlDownload::Document document = download.Fetch(manifestUrl, scheme, kMaxManifestBytes);
+    switch (document.state) {
+        case CurlDownload::Document::State::Missing:
+            log::Debug("The bucket has no manifest ({})", shown);
+            manifestSettled = true;
+            break;
+        case CurlDownload::Document::State::Unreachable:
+            // Tried again with the next download: that one will most likely fail the same way.
+            log::Debug("Bucket manifest {} not read: {}", shown, document.detail);
+            break;
+        case CurlDownload::Document::State::Found:
+            manifestSettled = true;
+            try {
+                if (!document.detail.empty()) throw std::runtime_error(document.detail);
+                manifest = std::make_shared<BucketManifest>(BucketManifest::Parse(document.body));
+                log::Info("Bucket manifest {}: {} objects", shown, manifest->Count());
+            } catch (const std::exception& e) {
+                log::Error("Bucket manifest {} is damaged and not used: {}", shown, e.what());
+            }
+            break;
+    }
+    return manifest;
+}
+
 void CurlTransferPool::WorkerLoop(Worker& worker) {
-    CurlDownload download(worker.multi, worker.easy, options, stopping);
+    CurlDownload download(worker.multi.get(), worker.easy.get(), options, stopping);
     std::unique_lock lock(mutex);
     const auto list = [&] {
         if (!worker.listed) idle.push_back(&worker);
@@ -124,27 +174,42 @@ void CurlTransferPool::WorkerLoop(Worker& worker) {
         worker.job.reset();
         lock.unlock();
         // Downloads still queued when the pool stops complete as canceled, on a worker.
-        const StorageCompletion completion =
-            stopping.load() ? CurlDownload::Canceled() : download.Run(request);
-        // Listed before the handler runs: a download that the handler's news prompts goes to
+        StorageCompletion completion;
+        if (stopping.load()) {
+            completion = CurlDownload::Canceled();
+        } else {
+            const std::shared_ptr<const BucketManifest> bucketManifest =
+                options.useManifest && request.unusableBucket.empty() ? Manifest(download)
+                                                                      : nullptr;
+            completion = download.Run(request, bucketManifest.get());
+        }
+        // Listed before the handlers run: a download that a handler's news prompts goes to
         // this worker and its warm connection (it starts once the handler has returned).
         lock.lock();
         if (!stopping.load()) list();
         lock.unlock();
-        Complete(request, completion);
-        --pending;
+        Finish(request, completion);
         lock.lock();
     }
     unlist();
 }
 
-void CurlTransferPool::Complete(const CurlTransferRequest& request,
-                                const StorageCompletion& completion) {
-    if (!request.completion) return;
-    try {
-        request.completion(completion);
-    } catch (const std::exception& e) {
-        log::Error("Download completion handler failed: {}", e.what());
+void CurlTransferPool::Finish(const CurlTransferRequest& request,
+                              const StorageCompletion& completion) {
+    std::shared_ptr<const std::vector<DownloadListener>> listeners;
+    {
+        // Taken out under the lock that joins: a caller either joined before this point and is
+        // told below, or comes after it and starts a download of its own.
+        std::lock_guard lock(mutex);
+        if (!request.destinationKey.empty()) {
+            const auto found = active.find(request.destinationKey);
+            if (found != active.end() && found->second == request.listeners) active.erase(found);
+        }
+        listeners = request.listeners->Snapshot();
+    }
+    for (const DownloadListener& listener : *listeners) {
+        Complete(listener, completion);
+        --pending;
     }
 }
 

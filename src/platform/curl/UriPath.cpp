@@ -2,94 +2,75 @@
 
 #include <stdexcept>
 
+#include "platform/curl/CurlHandles.h"
+
 namespace sc {
 namespace {
 
-constexpr std::string_view kFileScheme = "file://";
-
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char a = text[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (a != prefix[i]) return false;
-    }
-    return true;
+CurlString Get(CURLU* url, CURLUPart part, unsigned flags = 0) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK) return nullptr;
+    return CurlString(text);
 }
 
 }  // namespace
 
-std::string EncodePathSegments(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+std::string EscapePathSegments(std::string_view path) {
     std::string out;
     out.reserve(path.size());
-    for (char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '/' || IsUnreserved(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = path.find('/', start);
+        const std::string_view segment = path.substr(start, slash - start);
+        if (!segment.empty()) {
+            // Since 7.82 the handle is not used; escaping needs no transfer.
+            const CurlString escaped(
+                curl_easy_escape(nullptr, segment.data(), static_cast<int>(segment.size())));
+            if (!escaped) throw std::bad_alloc();
+            out += escaped.get();
         }
-    }
-    return out;
-}
-
-std::string PercentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) {
-            throw std::invalid_argument("incomplete %-escape in \"" + std::string(text) + "\"");
-        }
-        const int high = HexValue(text[i + 1]);
-        const int low = HexValue(text[i + 2]);
-        if (high < 0 || low < 0) {
-            throw std::invalid_argument("malformed %-escape in \"" + std::string(text) + "\"");
-        }
-        const char decoded = static_cast<char>(high * 16 + low);
-        if (decoded == '\0') {
-            throw std::invalid_argument("encoded NUL in \"" + std::string(text) + "\"");
-        }
-        out += decoded;
-        i += 2;
+        if (slash == std::string_view::npos) break;
+        out += '/';
+        start = slash + 1;
     }
     return out;
 }
 
 std::string FileUriToPath(std::string_view uri) {
-    if (!StartsWithNoCase(uri, kFileScheme)) {
-        throw std::invalid_argument("not a file URI: \"" + std::string(uri) + "\"");
+    const CurlUrl url(curl_url());
+    if (!url) throw std::bad_alloc();
+    const std::string text(uri);
+    // curl accepts only an empty host or "localhost" in a file URI.
+    const CURLUcode set = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_ALLOW_SPACE);
+    const CurlString scheme = set == CURLUE_OK ? Get(url.get(), CURLUPART_SCHEME) : nullptr;
+    if (!scheme || std::string_view(scheme.get()) != "file") {
+        throw std::invalid_argument("not a local file URI: \"" + text + "\"");
     }
-    std::string_view rest = uri.substr(kFileScheme.size());
-    if (StartsWithNoCase(rest, "localhost/"))
-        rest.remove_prefix(std::string_view("localhost").size());
-    if (rest.empty() || rest.front() != '/') {
-        throw std::invalid_argument("file URI must name an absolute local path: \"" +
-                                    std::string(uri) + "\"");
-    }
-    return PercentDecode(rest);
+    const CurlString path = Get(url.get(), CURLUPART_PATH, CURLU_URLDECODE);
+    if (!path) throw std::invalid_argument("file URI with an unusable path: \"" + text + "\"");
+    return path.get();
 }
 
-std::string PathToFileUri(std::string_view absolutePath) {
-    return std::string(kFileScheme) + EncodePathSegments(absolutePath);
+std::string RedactUrl(std::string_view text) {
+    const CurlUrl url(curl_url());
+    const std::string copy(text);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, copy.c_str(),
+                             CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) != CURLUE_OK) {
+        return "(an address that is not a URL)";
+    }
+    if (CurlString user = Get(url.get(), CURLUPART_USER)) {
+        curl_url_set(url.get(), CURLUPART_USER, "***", 0);
+        curl_url_set(url.get(), CURLUPART_PASSWORD, nullptr, 0);
+    }
+    if (CurlString password = Get(url.get(), CURLUPART_PASSWORD)) {
+        curl_url_set(url.get(), CURLUPART_PASSWORD, "***", 0);
+    }
+    if (CurlString query = Get(url.get(), CURLUPART_QUERY)) {
+        curl_url_set(url.get(), CURLUPART_QUERY, "***", 0);
+    }
+    curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0);
+    const CurlString out = Get(url.get(), CURLUPART_URL);
+    return out ? std::string(out.get()) : "(an address that is not a URL)";
 }
 
 }  // namespace sc

@@ -247,5 +247,27 @@ TEST_F(CurlRemoteConfigHandOverTest, AFileAddressIsReadThroughTheSamePath) {
     EXPECT_TRUE(FetchNow(missing).isFaulted);
 }
 
+TEST_F(CurlRemoteConfigHandOverTest, AnHttpsAddressIsNeverRedirectedToPlainHttp) {
+    const std::string plain = Publish(R"({"version": "9.9.9"})");
+    HttpFaultServer secure(dir.Path(), HttpFaultServer::Transport::Https);
+    secure.SetFault("/down.json", HttpFaultServer::Redirect(plain));
+    secure.SetFault("/up.json", HttpFaultServer::Redirect(secure.BaseUrl() + "/config.json"));
+    CurlRemoteConfigOptions options = Fast();
+    options.caBundlePath = secure.CertificatePath();
+
+    CurlRemoteConfig downgraded(secure.BaseUrl() + "/down.json", options);
+    const FetchTaskResult refused = FetchNow(downgraded);
+    EXPECT_TRUE(refused.isFaulted);
+    EXPECT_NE(refused.error.find("refused a redirect to http://127.0.0.1"), std::string::npos)
+        << refused.error;
+    EXPECT_EQ(server->RequestCount("/config.json"), 0) << "never asked over http";
+
+    CurlRemoteConfig followed(secure.BaseUrl() + "/up.json", options);
+    const FetchTaskResult fetched = FetchNow(followed);
+    EXPECT_TRUE(fetched.isCompleted) << fetched.error;
+    EXPECT_TRUE(followed.ActivateFetched());
+    EXPECT_EQ(followed.GetString("version"), "9.9.9");
+}
+
 }  // namespace
 }  // namespace sc

@@ -9,99 +9,28 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <random>
-#include <thread>
+#include <optional>
 
+#include "catalogue/NamingRules.h"
 #include "engine/log/Log.h"
+#include "platform/curl/BucketManifest.h"
 #include "platform/curl/CurlStorage.h"
-#include "platform/curl/UriPath.h"
+#include "platform/curl/StorageTestSupport.h"
+#include "platform/ffmpeg/FfmpegProbe.h"
+#include "platform/ffmpeg/MediaFixtures.h"
 #include "support/HttpFaultServer.h"
 
 namespace sc {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+using namespace test;
 
-constexpr auto kSafetyTimeout = 20s;  // only reached when a completion never comes
-constexpr int64_t kMiB = 1024 * 1024;
-
-std::string RandomBytes(int64_t size, unsigned seed) {
-    std::mt19937_64 random(seed);
-    std::string bytes(static_cast<size_t>(size), '\0');
-    for (size_t i = 0; i < bytes.size(); i += 8) {
-        const uint64_t word = random();
-        std::memcpy(bytes.data() + i, &word, std::min<size_t>(8, bytes.size() - i));
-    }
-    return bytes;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Everything the callbacks of one download saw.
-class Recorder {
-public:
-    std::function<void(const StorageProgress&)> Progress() {
-        return [this](const StorageProgress& p) {
-            std::lock_guard lock(mutex);
-            reports.push_back(p);
-            if (std::this_thread::get_id() == callerThread) calledOnCallerThread = true;
-            changed.notify_all();
-        };
-    }
-    std::function<void(const StorageCompletion&)> Completion() {
-        return [this](const StorageCompletion& c) {
-            std::lock_guard lock(mutex);
-            completion = c;
-            ++completions;
-            if (std::this_thread::get_id() == callerThread) calledOnCallerThread = true;
-            changed.notify_all();
-        };
-    }
-    void Start(IStorage& storage, const std::string& objectPath,
-               const std::string& destinationUri) {
-        storage.GetReference(objectPath)->GetFileAsync(destinationUri, Progress(), Completion());
-    }
-    bool WaitForCompletion() {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, kSafetyTimeout, [this] { return completions > 0; });
-    }
-    bool WaitForProgress() {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, kSafetyTimeout, [this] { return !reports.empty(); });
-    }
-
-    // Read after the storage is gone: its workers have been joined by then.
-    std::vector<StorageProgress> reports;
-    StorageCompletion completion;
-    int completions = 0;
-    bool calledOnCallerThread = false;
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    const std::thread::id callerThread = std::this_thread::get_id();
-};
-
-const StorageInnerError& FirstError(const StorageCompletion& completion) {
-    static const StorageInnerError kNone{};
-    if (!completion.exception || completion.exception->innerErrors.empty()) return kNone;
-    return completion.exception->innerErrors.front();
-}
+// The check value of "123456789" for each hash, from the algorithms' own definitions.
+constexpr const char* kCheckText = "123456789";
+constexpr const char* kCheckMd5 = "JfnnlDI7RTiF9RgfG2JNCw==";  // 25f9e794...1b624d0b
+constexpr const char* kCheckCrc32c = "4waSgw==";               // 0xE3069283
+constexpr const char* kCheckSha256 =
+    "15e2b0d3c33891ebb0f1ef609ec419420c20e320ce94c65fbc8c3312448eb225";
 
 class CurlStorageHandOverTest : public ::testing::Test {
 protected:
@@ -121,8 +50,13 @@ protected:
 
     std::string AddObject(const std::string& objectPath, int64_t size, unsigned seed = 1) {
         std::string bytes = RandomBytes(size, seed);
-        WriteFile(root / "bucket" / objectPath, bytes);
+        WriteBytes(root / "bucket" / objectPath, bytes);
         return bytes;
+    }
+    void WriteManifest(const std::string& objectPath, int64_t size, const std::string& sha256) {
+        WriteBytes(root / "bucket" / "manifest.json", R"({"objects": [{"path": ")" + objectPath +
+                                                          R"(", "size": )" + std::to_string(size) +
+                                                          R"(, "sha256": ")" + sha256 + R"("}]})");
     }
     static CurlStorageOptions FastOptions() {
         CurlStorageOptions options;
@@ -151,15 +85,7 @@ protected:
     std::string DataUri(const std::string& name) const {
         return "file://" + (root / "data" / name).string();
     }
-    std::vector<std::string> LeftoverParts() const {
-        std::vector<std::string> parts;
-        for (const auto& entry : fs::directory_iterator(root / "data")) {
-            if (entry.path().filename().string().find(".part-") != std::string::npos) {
-                parts.push_back(entry.path().filename().string());
-            }
-        }
-        return parts;
-    }
+    std::set<std::string> DataFolder() const { return FolderNames(root / "data"); }
 
     fs::path root;
     std::unique_ptr<HttpFaultServer> server;
@@ -169,15 +95,16 @@ TEST_F(CurlStorageHandOverTest, DownloadReportsProgressAndStoresTheObjectIntact)
     // A space and Hangul in the object path: encoded on the way out, decoded by the server.
     const std::string object = "videos/\xEA\xB3\xA0 cat.mp4";
     const std::string bytes = AddObject(object, 3 * kMiB + 123);
-    WriteFile(root / "data" / "cat.mp4", "an older clip");
+    WriteBytes(root / "data" / "cat.mp4", "an older clip");
 
     const auto result = Download(object, DataUri("cat.mp4"));
 
-    ASSERT_FALSE(result->completion.isFaulted) << FirstError(result->completion).message;
-    EXPECT_FALSE(result->completion.isCanceled);
+    ASSERT_TRUE(Succeeded(result->completion)) << FirstError(result->completion).message;
     EXPECT_FALSE(result->completion.exception.has_value());
-    EXPECT_EQ(ReadFile(root / "data" / "cat.mp4"), bytes);
-    EXPECT_TRUE(LeftoverParts().empty());
+    EXPECT_FALSE(result->completion.isNotModified);
+    EXPECT_EQ(result->completion.bytesReceived, static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(ReadBytes(root / "data" / "cat.mp4"), bytes);
+    EXPECT_EQ(DataFolder(), std::set<std::string>{"cat.mp4"});
 
     const auto size = static_cast<int64_t>(bytes.size());
     ASSERT_GE(result->reports.size(), 2u);
@@ -191,53 +118,166 @@ TEST_F(CurlStorageHandOverTest, DownloadReportsProgressAndStoresTheObjectIntact)
     EXPECT_EQ(result->reports.back().totalByteCount, size);
 }
 
-TEST_F(CurlStorageHandOverTest, AFailedDownloadLeavesTheDestinationAsItWas) {
+TEST_F(CurlStorageHandOverTest, TheAppsDestinationInAFolderWithPercentSpacesAndHangulIsFound) {
+    const std::string bytes = AddObject("videos/p1video_01.mp4", 100 * 1024);
+    // "sale 100% 내 클립": the data folder as a user may have named it.
+    const fs::path folder = root / "sale 100% \xEB\x82\xB4 \xED\x81\xB4\xEB\xA6\xBD";
+    fs::create_directories(folder);
+
+    const auto result =
+        Download("videos/p1video_01.mp4", LocalVideoUrl(folder.string(), "p1video_01.mp4"));
+
+    ASSERT_TRUE(Succeeded(result->completion)) << FirstError(result->completion).message;
+    EXPECT_EQ(ReadBytes(folder / "p1video_01.mp4"), bytes);
+    EXPECT_EQ(FolderNames(folder), std::set<std::string>{"p1video_01.mp4"});
+}
+
+TEST_F(CurlStorageHandOverTest, AFailedDownloadLeavesTheDestinationAsItWasAndSaysWhyInShort) {
     struct Case {
         const char* name;
         std::optional<HttpFaultServer::Fault> fault;
         const char* objectPath;
+        StorageErrorKind kind;
         int httpStatus;
-        std::string messagePart;
+        const char* message;
     };
     const Case cases[] = {
-        {"missing object", std::nullopt, "videos/none.mp4", 404, "HTTP 404 Not Found"},
-        {"server error", HttpFaultServer::Status(500), "videos/a.mp4", 500,
-         "HTTP 500 Internal Server Error"},
-        {"unavailable", HttpFaultServer::Status(503), "videos/a.mp4", 503,
-         "HTTP 503 Service Unavailable"},
+        {"missing object", std::nullopt, "videos/none.mp4", StorageErrorKind::NotFound, 404,
+         "The server has no such clip (404)."},
+        {"server error", HttpFaultServer::Status(500), "videos/a.mp4", StorageErrorKind::ServerBusy,
+         500, "The server is busy; try again later (500)."},
+        {"forbidden", HttpFaultServer::Status(403), "videos/a.mp4", StorageErrorKind::Refused, 403,
+         "The server refused the download (403)."},
         // A client that ignored the status would store this 1 KB error body as the clip.
-        {"429 with a body", HttpFaultServer::Status(429, 1024), "videos/a.mp4", 429,
-         "HTTP 429 Too Many Requests"},
-        {"stream broken", HttpFaultServer::BreakAfter(256 * 1024), "videos/a.mp4", 0,
-         "Transfer cut short"},
-        {"connection reset", HttpFaultServer::ResetAfter(128 * 1024), "videos/a.mp4", 0,
-         "Transfer cut short"},
-        {"short body", HttpFaultServer::ShortBody(512 * 1024), "videos/a.mp4", 0,
-         "received 524288 of 1048576 bytes"},
+        {"429 with a body", HttpFaultServer::Status(429, 1024), "videos/a.mp4",
+         StorageErrorKind::ServerBusy, 429, "The server is busy; try again later (429)."},
+        {"stream broken", HttpFaultServer::BreakAfter(256 * 1024), "videos/a.mp4",
+         StorageErrorKind::CutShort, 0, "The download was cut short."},
+        {"connection reset", HttpFaultServer::ResetAfter(128 * 1024), "videos/a.mp4",
+         StorageErrorKind::CutShort, 0, "The download was cut short."},
+        {"short body", HttpFaultServer::ShortBody(512 * 1024), "videos/a.mp4",
+         StorageErrorKind::CutShort, 0, "The download was cut short."},
     };
     AddObject("videos/a.mp4", kMiB);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server->ClearFaults();
         if (c.fault) server->SetFault(std::string("/") + c.objectPath, *c.fault);
-        WriteFile(root / "data" / "a.mp4", "the previous clip");
+        WriteBytes(root / "data" / "a.mp4", "the previous clip");
 
         const auto result = Download(c.objectPath, DataUri("a.mp4"));
 
         EXPECT_TRUE(result->completion.isFaulted);
         EXPECT_FALSE(result->completion.isCanceled);
         ASSERT_TRUE(result->completion.exception.has_value());
-        EXPECT_FALSE(result->completion.exception->message.empty());
         const StorageInnerError& error = FirstError(result->completion);
         EXPECT_TRUE(error.isStorageError);
+        EXPECT_EQ(error.kind, c.kind);
         EXPECT_EQ(error.httpStatus, c.httpStatus);
-        EXPECT_NE(error.message.find(c.messagePart), std::string::npos) << error.message;
+        EXPECT_EQ(error.message, c.message);
+        EXPECT_EQ(result->completion.exception->message, c.message);
         EXPECT_FALSE(error.noSpace);
         if (c.httpStatus != 0) {
             EXPECT_TRUE(result->reports.empty()) << "progress of an error body";
         }
-        EXPECT_EQ(ReadFile(root / "data" / "a.mp4"), "the previous clip");
-        EXPECT_TRUE(LeftoverParts().empty());
+        EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), "the previous clip");
+        // No validator from this server: nothing can be continued, so nothing is kept.
+        EXPECT_EQ(DataFolder(), std::set<std::string>{"a.mp4"});
+    }
+}
+
+TEST_F(CurlStorageHandOverTest, PublishedHashesAndTheManifestAreCheckedBeforeAnythingIsStored) {
+    WriteBytes(root / "bucket" / "videos" / "check.bin", kCheckText);
+    const std::string path = "/videos/check.bin";
+    using H = std::map<std::string, std::string>;
+    struct Case {
+        const char* name;
+        H headers;
+        std::optional<ManifestEntry> manifest;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"the server's hashes match",
+         H{{"x-goog-hash", std::string("crc32c=") + kCheckCrc32c + ",md5=" + kCheckMd5},
+           {"Content-MD5", kCheckMd5}},
+         ManifestEntry{9, kCheckSha256}, true},
+        {"md5 of x-goog-hash differs", H{{"x-goog-hash", "md5=AAAAAAAAAAAAAAAAAAAAAA=="}},
+         std::nullopt, false},
+        {"crc32c of x-goog-hash differs", H{{"x-goog-hash", "crc32c=AAAAAA=="}}, std::nullopt,
+         false},
+        {"Content-MD5 differs", H{{"Content-MD5", "AAAAAAAAAAAAAAAAAAAAAA=="}}, std::nullopt,
+         false},
+        {"the manifest's SHA-256 differs", H{}, ManifestEntry{9, std::string(64, 'a')}, false},
+        {"the manifest's size differs from the reply's", H{}, ManifestEntry{10, kCheckSha256},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root / "bucket" / "manifest.json");
+        if (c.manifest) WriteManifest("videos/check.bin", c.manifest->size, c.manifest->sha256);
+        server->SetFault(path, HttpFaultServer::WithHeaders(c.headers));
+
+        const auto result = Download("videos/check.bin", DataUri("check.bin"));
+
+        if (c.stored) {
+            EXPECT_TRUE(Succeeded(result->completion)) << FirstError(result->completion).message;
+            EXPECT_EQ(ReadBytes(root / "data" / "check.bin"), kCheckText);
+            fs::remove(root / "data" / "check.bin");
+        } else {
+            EXPECT_EQ(FirstError(result->completion).kind, StorageErrorKind::Damaged);
+            EXPECT_EQ(FirstError(result->completion).message, "The download arrived damaged.");
+        }
+        EXPECT_TRUE(DataFolder().empty());
+    }
+}
+
+TEST_F(CurlStorageHandOverTest, WhatIsNotAClipIsRefusedAndLeavesNothing) {
+    // The host's check: the FFmpeg probe, on a real clip served as the object.
+    const std::string clip = ReadBytes(MediaFixture("counter.mp4"));
+    WriteBytes(root / "bucket" / "videos" / "a.mp4", clip);
+    CurlStorageOptions options = FastOptions();
+    options.verifyFile = ProbeVideoFile;
+    struct Case {
+        const char* name;
+        std::optional<HttpFaultServer::Fault> fault;
+        std::string served;  // put in the bucket instead of the clip when not empty
+        bool withManifest;
+        StorageErrorKind kind;
+    };
+    const Case cases[] = {
+        {"a captive portal's page",
+         HttpFaultServer::Body("<html>Please log in to the hotel Wi-Fi</html>", "text/html"), "",
+         false, StorageErrorKind::NotAClip},
+        {"an empty body", HttpFaultServer::Body("", "video/mp4"), "", false,
+         StorageErrorKind::NotAClip},
+        {"a text file", std::nullopt, ReadBytes(MediaFixture("text.mp4")), false,
+         StorageErrorKind::NotAClip},
+        {"sound without pictures", std::nullopt, ReadBytes(MediaFixture("tone.m4a")), false,
+         StorageErrorKind::NotAClip},
+        // Without a length, a reply that stops early looks whole to HTTP; the manifest knows.
+        {"cut short without a length", HttpFaultServer::CloseAfter(int64_t(clip.size()) / 2), "",
+         true, StorageErrorKind::CutShort},
+        {"a clip of the right size", std::nullopt, "", true, StorageErrorKind::Other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->ClearFaults();
+        if (c.fault) server->SetFault("/videos/a.mp4", *c.fault);
+        const std::string& object = c.served.empty() ? clip : c.served;
+        WriteBytes(root / "bucket" / "videos" / "a.mp4", object);
+        fs::remove(root / "bucket" / "manifest.json");
+        if (c.withManifest) {
+            WriteManifest("videos/a.mp4", static_cast<int64_t>(clip.size()), Sha256Of(clip));
+        }
+        const auto result = Download("videos/a.mp4", DataUri("a.mp4"), options);
+        if (c.kind == StorageErrorKind::Other) {
+            EXPECT_TRUE(Succeeded(result->completion)) << FirstError(result->completion).message;
+            EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), clip);
+            fs::remove(root / "data" / "a.mp4");
+        } else {
+            EXPECT_EQ(FirstError(result->completion).kind, c.kind);
+        }
+        EXPECT_TRUE(DataFolder().empty()) << *DataFolder().begin();
     }
 }
 
@@ -254,13 +294,12 @@ TEST_F(CurlStorageHandOverTest, AStalledTransferTimesOut) {
 
     EXPECT_TRUE(result->completion.isFaulted);
     const StorageInnerError& error = FirstError(result->completion);
-    EXPECT_TRUE(error.isStorageError);
-    EXPECT_NE(error.message.find("timed out"), std::string::npos) << error.message;
-    EXPECT_NE(error.message.find("of 1048576 bytes"), std::string::npos) << error.message;
+    EXPECT_EQ(error.kind, StorageErrorKind::CutShort);
+    EXPECT_EQ(error.message, "The download was cut short.");
     ASSERT_FALSE(result->reports.empty());
     EXPECT_GT(result->reports.back().bytesTransferred, 0);
-    EXPECT_FALSE(fs::exists(root / "data" / "a.mp4"));
-    EXPECT_TRUE(LeftoverParts().empty());
+    EXPECT_TRUE(log::HistoryContains("timed out, received")) << "the detail goes to the log";
+    EXPECT_TRUE(DataFolder().empty());
 }
 
 TEST_F(CurlStorageHandOverTest, UnreachableServersFailBeforeAnyProgress) {
@@ -275,49 +314,46 @@ TEST_F(CurlStorageHandOverTest, UnreachableServersFailBeforeAnyProgress) {
     const int closedPort = ntohs(address.sin_port);
     ::close(listener);
 
-    struct Case {
-        std::string bucket;
-        std::string messagePart;
-    };
-    const Case cases[] = {
-        {"http://127.0.0.1:" + std::to_string(closedPort), "Connection refused"},
-        // Either the resolver's answer or the connect timeout, whichever this machine gives.
-        {"http://no-such-host.invalid", "no-such-host.invalid"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.bucket);
-        const auto result = Download("videos/a.mp4", DataUri("a.mp4"), FastOptions(), c.bucket);
+    for (const std::string& bucket : {"http://127.0.0.1:" + std::to_string(closedPort),
+                                      std::string("http://no-such.invalid")}) {
+        SCOPED_TRACE(bucket);
+        log::ClearHistory();
+        const auto result = Download("videos/a.mp4", DataUri("a.mp4"), FastOptions(), bucket);
         EXPECT_TRUE(result->completion.isFaulted);
         const StorageInnerError& error = FirstError(result->completion);
-        EXPECT_TRUE(error.isStorageError);
-        EXPECT_NE(error.message.find(c.messagePart), std::string::npos) << error.message;
+        EXPECT_EQ(error.kind, StorageErrorKind::Unreachable);
+        EXPECT_EQ(error.message, "Could not reach the server.");
         EXPECT_TRUE(result->reports.empty());
-        EXPECT_FALSE(fs::exists(root / "data" / "a.mp4"));
+        EXPECT_TRUE(log::HistoryContains(bucket)) << "the log names the address";
+        EXPECT_TRUE(DataFolder().empty());
     }
 }
 
-TEST_F(CurlStorageHandOverTest, AnUnusableDestinationFailsWithoutARequest) {
+TEST_F(CurlStorageHandOverTest, AnUnusableDestinationOrBucketFailsWithoutARequest) {
     AddObject("videos/a.mp4", 1000);
     struct Case {
         std::string destination;
-        std::string messagePart;
+        std::string bucket;
+        const char* message;
     };
     const Case cases[] = {
-        {"file://" + (root / "no-such-folder" / "a.mp4").string(),
-         "Destination folder does not exist: " + (root / "no-such-folder").string()},
-        {"http://example.com/a.mp4", "Bad download destination"},
-        {"file:///tmp/a%zz.mp4", "Bad download destination"},
+        {"file://" + (root / "no-such-folder" / "a.mp4").string(), "",
+         "The clip's place on this device is not usable."},
+        {"http://example.com/a.mp4", "", "The clip's place on this device is not usable."},
+        {DataUri("a.mp4"), "ftp://127.0.0.1/bucket", "The clip server's address is not usable."},
+        {DataUri("a.mp4"), "http://bad host/", "The clip server's address is not usable."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.destination);
-        const auto result = Download("videos/a.mp4", c.destination);
+        SCOPED_TRACE(c.destination + " " + c.bucket);
+        const auto result = Download("videos/a.mp4", c.destination, FastOptions(), c.bucket);
         EXPECT_TRUE(result->completion.isFaulted);
         const StorageInnerError& error = FirstError(result->completion);
-        EXPECT_TRUE(error.isStorageError);
-        EXPECT_NE(error.message.find(c.messagePart), std::string::npos) << error.message;
+        EXPECT_EQ(error.kind, StorageErrorKind::BadAddress);
+        EXPECT_EQ(error.message, c.message);
         EXPECT_TRUE(result->reports.empty());
     }
     EXPECT_EQ(server->RequestCount("/videos/a.mp4"), 0);
+    EXPECT_TRUE(DataFolder().empty());
 }
 
 TEST_F(CurlStorageHandOverTest, ARetryAfterAFailureSucceeds) {
@@ -327,8 +363,8 @@ TEST_F(CurlStorageHandOverTest, ARetryAfterAFailureSucceeds) {
     EXPECT_TRUE(Download("videos/a.mp4", DataUri("a.mp4"))->completion.isFaulted);
     const auto retry = Download("videos/a.mp4", DataUri("a.mp4"));
 
-    EXPECT_FALSE(retry->completion.isFaulted) << FirstError(retry->completion).message;
-    EXPECT_EQ(ReadFile(root / "data" / "a.mp4"), bytes);
+    EXPECT_TRUE(Succeeded(retry->completion)) << FirstError(retry->completion).message;
+    EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), bytes);
     EXPECT_EQ(server->RequestCount("/videos/a.mp4"), 2);
 }
 
@@ -346,6 +382,8 @@ TEST_F(CurlStorageHandOverTest, DownloadsOneAfterAnotherReuseTheConnection) {
     storage.reset();
     for (int i = 0; i < kCount; ++i)
         EXPECT_TRUE(fs::exists(root / "data" / (std::to_string(i) + ".mp4")));
+    // The manifest is looked for once, on the same connection.
+    EXPECT_EQ(server->RequestCount("/manifest.json"), 1);
     EXPECT_EQ(server->ConnectionCount(), 1);
 }
 
@@ -367,63 +405,153 @@ TEST_F(CurlStorageHandOverTest, ParallelDownloadsEachCompleteOnce) {
     for (int i = 0; i < kCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(recorders[i]->completions, 1);
-        EXPECT_FALSE(recorders[i]->completion.isFaulted);
-        EXPECT_EQ(ReadFile(root / "data" / (std::to_string(i) + ".mp4")), contents[i]);
+        EXPECT_TRUE(Succeeded(recorders[i]->completion));
+        EXPECT_EQ(ReadBytes(root / "data" / (std::to_string(i) + ".mp4")), contents[i]);
     }
+    EXPECT_EQ(server->RequestCount("/manifest.json"), 1) << "read once for all workers";
 }
 
-TEST_F(CurlStorageHandOverTest, RedirectsAreFollowedUpToTheLimit) {
+TEST_F(CurlStorageHandOverTest, ASecondRequestForTheSameDestinationJoinsTheDownloadUnderWay) {
+    const std::string bytes = AddObject("videos/a.mp4", kMiB);
+    server->SetFault("/videos/a.mp4", HttpFaultServer::StallAfter(64 * 1024, 300ms).Times(1));
+    Recorder first, second, later;
+    {
+        auto storage = CreateCurlStorage(server->BaseUrl(), FastOptions());
+        first.Start(*storage, "videos/a.mp4", DataUri("a.mp4"));
+        ASSERT_TRUE(first.WaitForProgress());
+        // Asked again while it stalls (undock, dock, play): the same destination joins.
+        second.Start(*storage, "videos/a.mp4", DataUri("a.mp4"));
+        ASSERT_TRUE(first.WaitForCompletion());
+        ASSERT_TRUE(second.WaitForCompletion());
+        // Once it has completed, a request is a download of its own again.
+        later.Start(*storage, "videos/a.mp4", DataUri("a.mp4"));
+        ASSERT_TRUE(later.WaitForCompletion());
+    }
+    EXPECT_EQ(server->RequestCount("/videos/a.mp4"), 2);
+    for (Recorder* r : {&first, &second, &later}) {
+        EXPECT_EQ(r->completions, 1);
+        EXPECT_TRUE(Succeeded(r->completion));
+        ASSERT_FALSE(r->reports.empty());
+        EXPECT_EQ(r->reports.back().bytesTransferred, kMiB);
+    }
+    EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), bytes);
+    EXPECT_EQ(DataFolder(), std::set<std::string>{"a.mp4"});
+}
+
+TEST_F(CurlStorageHandOverTest, RedirectsAreFollowedUpToTheLimitAndNeverFromHttpsToHttp) {
     const std::string bytes = AddObject("videos/a.mp4", 10 * 1024);
     server->SetFault("/videos/moved.mp4", HttpFaultServer::Redirect("/videos/a.mp4"));
     server->SetFault("/videos/loop.mp4", HttpFaultServer::Redirect("/videos/loop.mp4"));
 
     const auto moved = Download("videos/moved.mp4", DataUri("moved.mp4"));
-    EXPECT_FALSE(moved->completion.isFaulted) << FirstError(moved->completion).message;
-    EXPECT_EQ(ReadFile(root / "data" / "moved.mp4"), bytes);
+    EXPECT_TRUE(Succeeded(moved->completion)) << FirstError(moved->completion).message;
+    EXPECT_EQ(ReadBytes(root / "data" / "moved.mp4"), bytes);
 
     const auto loop = Download("videos/loop.mp4", DataUri("loop.mp4"));
-    EXPECT_TRUE(loop->completion.isFaulted);
-    EXPECT_NE(FirstError(loop->completion).message.find("Too many redirects"), std::string::npos)
-        << FirstError(loop->completion).message;
+    EXPECT_EQ(FirstError(loop->completion).message,
+              "The server sent the download round in circles.");
     EXPECT_EQ(server->RequestCount("/videos/loop.mp4"), 1 + FastOptions().maxRedirects);
     EXPECT_FALSE(fs::exists(root / "data" / "loop.mp4"));
+
+    // An https bucket whose server sends the download to plain http, and one to https.
+    HttpFaultServer secure(root / "bucket", HttpFaultServer::Transport::Https);
+    secure.SetFault("/videos/down.mp4",
+                    HttpFaultServer::Redirect(server->BaseUrl() + "/videos/a.mp4"));
+    secure.SetFault("/videos/up.mp4",
+                    HttpFaultServer::Redirect(secure.BaseUrl() + "/videos/a.mp4"));
+    CurlStorageOptions options = FastOptions();
+    options.caBundlePath = secure.CertificatePath();
+    const int plainRequests = server->RequestCount("/videos/a.mp4");
+
+    const auto down = Download("videos/down.mp4", DataUri("down.mp4"), options, secure.BaseUrl());
+    EXPECT_EQ(FirstError(down->completion).kind, StorageErrorKind::UnsafeRedirect);
+    EXPECT_EQ(FirstError(down->completion).message,
+              "The server sent the download to an unsafe address.");
+    EXPECT_EQ(server->RequestCount("/videos/a.mp4"), plainRequests) << "never asked over http";
+    EXPECT_TRUE(log::HistoryContains("refused a redirect to " + server->BaseUrl()));
+    EXPECT_FALSE(fs::exists(root / "data" / "down.mp4"));
+
+    const auto up = Download("videos/up.mp4", DataUri("up.mp4"), options, secure.BaseUrl());
+    EXPECT_TRUE(Succeeded(up->completion)) << FirstError(up->completion).message;
+    EXPECT_EQ(ReadBytes(root / "data" / "up.mp4"), bytes);
 }
 
-TEST_F(CurlStorageHandOverTest, AFullDiskIsReportedAsNoSpace) {
+TEST_F(CurlStorageHandOverTest, AFullDiskIsReportedAsNoSpaceAndFreesWhatItWrote) {
     AddObject("videos/a.mp4", kMiB);
-    WriteFile(root / "data" / "a.mp4", "the previous clip");
+    WriteBytes(root / "data" / "a.mp4", "the previous clip");
     CurlStorageOptions options = FastOptions();
     options.writeFault = [](int64_t written) { return written >= 100 * 1024 ? ENOSPC : 0; };
 
     const auto result = Download("videos/a.mp4", DataUri("a.mp4"), options);
 
-    EXPECT_TRUE(result->completion.isFaulted);
     const StorageInnerError& error = FirstError(result->completion);
     EXPECT_TRUE(error.noSpace);
-    EXPECT_NE(error.message.find("No space left on device"), std::string::npos) << error.message;
-    EXPECT_EQ(ReadFile(root / "data" / "a.mp4"), "the previous clip");
-    EXPECT_TRUE(LeftoverParts().empty());
+    EXPECT_EQ(error.kind, StorageErrorKind::NoSpace);
+    EXPECT_EQ(error.message, "There is not enough space on this device.");
+    EXPECT_TRUE(log::HistoryContains("No space left on device"));
+    EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), "the previous clip");
+    EXPECT_EQ(DataFolder(), std::set<std::string>{"a.mp4"});
 }
 
-TEST_F(CurlStorageHandOverTest, AFileBucketCopiesThroughTheSamePath) {
-    fs::create_directories(root / "demo bucket" / "videos");
+TEST_F(CurlStorageHandOverTest, AFileBucketCopiesThroughTheSamePathAndItsManifest) {
+    const fs::path bucket = root / "demo bucket 100%";
     const std::string bytes = RandomBytes(2 * kMiB, 7);
-    WriteFile(root / "demo bucket" / "videos" / "a.mp4", bytes);
-    const std::string bucket = "file://" + (root / "demo bucket").string();
+    WriteBytes(bucket / "videos" / "a.mp4", bytes);
+    WriteBytes(bucket / "videos" / "b.mp4", "not what the manifest says");
+    WriteBytes(bucket / "manifest.json",
+               R"({"objects": [{"path": "videos/a.mp4", "size": )" + std::to_string(bytes.size()) +
+                   R"(, "sha256": ")" + Sha256Of(bytes) +
+                   R"("}, {"path": "videos/b.mp4", "size": 26, "sha256": ")" +
+                   std::string(64, '0') + R"("}]})");
+    const std::string address = "file://" + bucket.string();
 
-    const auto copied = Download("videos/a.mp4", DataUri("a.mp4"), FastOptions(), bucket);
-    EXPECT_FALSE(copied->completion.isFaulted) << FirstError(copied->completion).message;
-    EXPECT_EQ(ReadFile(root / "data" / "a.mp4"), bytes);
+    const auto copied = Download("videos/a.mp4", DataUri("a.mp4"), FastOptions(), address);
+    EXPECT_TRUE(Succeeded(copied->completion)) << FirstError(copied->completion).message;
+    EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), bytes);
     ASSERT_FALSE(copied->reports.empty());
     EXPECT_EQ(copied->reports.back().bytesTransferred, static_cast<int64_t>(bytes.size()));
     EXPECT_EQ(copied->reports.back().totalByteCount, static_cast<int64_t>(bytes.size()));
 
-    const auto missing = Download("videos/none.mp4", DataUri("none.mp4"), FastOptions(), bucket);
-    EXPECT_TRUE(missing->completion.isFaulted);
-    EXPECT_NE(FirstError(missing->completion).message.find("Object not found"), std::string::npos)
-        << FirstError(missing->completion).message;
-    EXPECT_FALSE(fs::exists(root / "data" / "none.mp4"));
-    EXPECT_TRUE(LeftoverParts().empty());
+    const auto damaged = Download("videos/b.mp4", DataUri("b.mp4"), FastOptions(), address);
+    EXPECT_EQ(FirstError(damaged->completion).kind, StorageErrorKind::Damaged);
+
+    const auto missing = Download("videos/none.mp4", DataUri("none.mp4"), FastOptions(), address);
+    EXPECT_EQ(FirstError(missing->completion).message, "The bucket has no such clip.");
+    EXPECT_EQ(DataFolder(), std::set<std::string>{"a.mp4"});
+}
+
+TEST_F(CurlStorageHandOverTest, ADamagedManifestIsLoggedOnceAndIgnored) {
+    const std::string bytes = AddObject("videos/a.mp4", 1000);
+    AddObject("videos/b.mp4", 1000, 2);
+    WriteBytes(root / "bucket" / "manifest.json", R"({"objects": [{"path": "/videos/a.mp4"}]})");
+    log::ClearHistory();
+    {
+        auto storage = CreateCurlStorage(server->BaseUrl(), FastOptions());
+        for (const char* name : {"a.mp4", "b.mp4"}) {
+            Recorder recorder;
+            recorder.Start(*storage, std::string("videos/") + name, DataUri(name));
+            ASSERT_TRUE(recorder.WaitForCompletion());
+            EXPECT_TRUE(Succeeded(recorder.completion)) << FirstError(recorder.completion).message;
+        }
+    }
+    EXPECT_EQ(log::HistoryCount("is damaged and not used"), 1u);
+    EXPECT_EQ(server->RequestCount("/manifest.json"), 1);
+    EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), bytes);
+}
+
+TEST_F(CurlStorageHandOverTest, SecretsOfTheAddressNeverReachTheLog) {
+    log::ClearHistory();
+    const std::string bucket =
+        "http://reader:hunter2@127.0.0.1:" + std::to_string(server->Port()) + "/?token=s3cr3t";
+    const auto result = Download("videos/none.mp4", DataUri("none.mp4"), FastOptions(), bucket);
+    EXPECT_EQ(FirstError(result->completion).httpStatus, 404);
+    bool named = false;
+    for (const std::string& line : log::History()) {
+        EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+        EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
+        named = named || line.find("/videos/none.mp4") != std::string::npos;
+    }
+    EXPECT_TRUE(named) << "the failure is logged with the object's address";
 }
 
 TEST_F(CurlStorageHandOverTest, DestroyingTheStorageCancelsWhatIsOutstanding) {
@@ -451,9 +579,39 @@ TEST_F(CurlStorageHandOverTest, DestroyingTheStorageCancelsWhatIsOutstanding) {
         EXPECT_TRUE(recorder->completion.isCanceled);
         EXPECT_FALSE(recorder->completion.isFaulted);
     }
-    EXPECT_FALSE(fs::exists(root / "data" / "slow.mp4"));
-    EXPECT_FALSE(fs::exists(root / "data" / "b.mp4"));
-    EXPECT_TRUE(LeftoverParts().empty());
+    EXPECT_TRUE(DataFolder().empty()) << "nothing to continue from this server";
+}
+
+// The bundled demo bucket: the content build writes its manifest, and every clip in it passes
+// the manifest and the host's probe on its way into a data folder.
+TEST(DemoBucketTest, EveryClipPassesTheBucketManifestAndTheProbe) {
+    const fs::path bucket = fs::path(SC_TEST_CONTENT_DIR) / "bucket";
+    ASSERT_TRUE(fs::exists(bucket / "manifest.json"));
+    char pattern[] = "/tmp/sc-demo-bucket-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path data = pattern;
+    log::ClearHistory();
+    CurlStorageOptions options;
+    options.syncBeforeRename = false;
+    options.verifyFile = ProbeVideoFile;
+    int count = 0;
+    {
+        auto storage = CreateCurlStorage("file://" + bucket.string(), options);
+        for (const auto& entry : fs::recursive_directory_iterator(bucket)) {
+            if (!entry.is_regular_file() || entry.path().extension() != ".mp4") continue;
+            const std::string object = fs::relative(entry.path(), bucket).string();
+            const fs::path target = data / (std::to_string(count++) + ".mp4");
+            Recorder recorder;
+            recorder.Start(*storage, object, "file://" + target.string());
+            ASSERT_TRUE(recorder.WaitForCompletion());
+            EXPECT_TRUE(Succeeded(recorder.completion))
+                << object << ": " << FirstError(recorder.completion).message;
+        }
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_TRUE(log::HistoryContains("objects")) << "the manifest was read";
+    EXPECT_EQ(log::HistoryCount("Bucket manifest"), 1u);
+    fs::remove_all(data);
 }
 
 }  // namespace
