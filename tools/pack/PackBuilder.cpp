@@ -318,7 +318,7 @@ public:
             }
         }
 
-        // The catalogue, in authoring order; its own checks back up the ones above.
+        // The catalogue, in authoring order; the app's own reader checks it again once written.
         for (const PackEntry* pack : packs) {
             const Language* language = FindLanguage(m_.PackLanguage(*pack));
             const size_t index = language ? static_cast<size_t>(language - kLanguages.data()) : 0;
