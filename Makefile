@@ -1,7 +1,7 @@
 # The two quick-start commands: `make run` and `make test`. Both install what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build bootstrap bench format
+.PHONY: run test build bootstrap bench format package
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -15,6 +15,10 @@ run: build
 
 test: bootstrap
 	@bash scripts/test.sh
+
+# The Debian package, build/soundcards_VERSION_ARCH.deb (CPack; see docs/DEPLOYING.md).
+package: build
+	@cmake --build build --target package
 
 bench: build
 	@cmake --build build -j$(JOBS) --target soundcards_bench

@@ -1,20 +1,26 @@
 #!/usr/bin/env python3
-"""Generates the demo content pack: catalogue, atlases, sounds, texts, splash and card clips.
+"""Generates the demo content: the interface and the sources of the demo packs.
 
-    python3 content/generate.py --out BUILD/content [--jobs N]
+    python3 content/generate.py --stage BUILD/content-stage [--jobs N]
+    python3 content/generate.py --out DIR [--pack-tool soundcards-pack]
 
-Sources are content/packs.json and content/localization/*.csv; every picture, sound and clip is
-made by this program (Pillow drawing, a small synthesiser, espeak-ng and ffmpeg). The pack is
-built in a sibling temporary folder and moved into place at the end, so an interrupted run never
-leaves a half-written pack where a complete one is expected.
+Sources are content/packs.toml (the packs' manifest), content/art.toml (how each pack is drawn)
+and content/localization/*.csv; every picture, sound and clip is made by this program (Pillow
+drawing, a small synthesiser, espeak-ng and ffmpeg). --stage writes STAGE/interface, a content
+folder without packs (interface atlas, effect sounds, music, texts, splash, the demo
+configuration), and STAGE/sources, the files packs.toml names (card pictures, pack cells and
+backgrounds, word sounds, clips). soundcards-pack then builds the packs' part from them: the
+catalogue, the card atlas, the word sounds and the bucket. --out does both. Each folder is built
+in a sibling temporary folder and moved into place at the end, so an interrupted run never leaves
+a half-written one where a complete one is expected.
 """
 
 import argparse
-import hashlib
 import json
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import time
 from concurrent.futures import ProcessPoolExecutor, ThreadPoolExecutor
@@ -25,9 +31,11 @@ _REEXEC = "SC_CONTENT_REEXEC"
 
 
 def _EnsurePillow():
-    """Pillow comes from Debian's python3-pil; another python3 first on PATH may lack it."""
+    """Pillow comes from Debian's python3-pil; another python3 first on PATH may lack it (or be
+    older than 3.11 and lack tomllib)."""
     try:
         import PIL  # noqa: F401
+        import tomllib  # noqa: F401
         return
     except ImportError:
         pass
@@ -54,35 +62,37 @@ kSplashSeconds = 2.8
 
 # --- jobs (run in worker processes; arguments and results are plain values) -------------------
 
+def _Source(job, key):
+    path = Path(job["sources"]) / job[key]
+    path.parent.mkdir(parents=True, exist_ok=True)
+    return path
+
+
 def CardJob(job):
-    work, out = Path(job["work"]), Path(job["out"])
+    work = Path(job["work"])
     pic = cards.Picture(job["picture"])
-    cards.CardFront(pic, job["word"], job["colour"]).save(
-        work / "cards" / f'{job["sprite"]}.png', compress_level=1)
-    cards.CardBack(pic, job["back"]).save(
-        work / "cards" / f'{job["backSprite"]}.png', compress_level=1)
-    voice = audio.Speak(job["word"], out / "Sounds" / f'{job["sound"]}.wav', job["espeak"])
+    cards.CardFront(pic, job["word"], job["colour"]).save(_Source(job, "front"), compress_level=1)
+    cards.CardBack(pic, job["back"]).save(_Source(job, "backFile"), compress_level=1)
+    voice = audio.Speak(job["word"], _Source(job, "sound"), job["espeak"])
+    # The clip's tune is seeded by the name the app gives the clip.
     stem = work / "clips" / job["video"][:-4]
     audio.WriteWav(f"{stem}.wav", audio.ClipMelody(job["video"], kClipSeconds, voice))
     background, picture, pos = cards.ClipLayers(pic, job["word"], job["colour"], job["back"])
     background.convert("RGB").save(f"{stem}_bg.png", compress_level=1)
     picture.save(f"{stem}_pic.png", compress_level=1)
-    video = out / "bucket" / "videos" / job["video"]
-    clips.CardClip(job["ffmpeg"], f"{stem}_bg.png", f"{stem}_pic.png", pos, f"{stem}.wav", video,
-                   kClipSeconds)
-    shutil.copyfile(video, out / "bucket" / "premiums" / job["video"])
+    clips.CardClip(job["ffmpeg"], f"{stem}_bg.png", f"{stem}_pic.png", pos, f"{stem}.wav",
+                   _Source(job, "clip"), kClipSeconds)
     return job["video"]
 
 
 def PackJob(job):
-    work = Path(job["work"])
     theme = cards.Picture(job["theme"])
     extras = [cards.Picture(name, 256) for name in job["extras"]]
     cards.PackCell(theme, extras, job["title"], job["number"], job["colour"]).save(
-        work / "cards" / f'{job["sprite"]}.png', compress_level=1)
-    scenery.Background(job["scene"], job["colour"]).save(
-        work / "cards" / f'{job["background"]}.png', compress_level=1)
-    return job["sprite"]
+        _Source(job, "picture"), compress_level=1)
+    scenery.Background(job["scene"], job["colour"]).save(_Source(job, "background"),
+                                                         compress_level=1)
+    return job["picture"]
 
 
 def UiJob(job):
@@ -174,45 +184,27 @@ def _JsonLines(doc):
     return "{\n " + ",\n ".join(parts) + "\n}\n"
 
 
-def _Verify(out, packs):
-    cardsManifest = json.loads((out / "Images" / "Cards.json").read_text(encoding="utf-8"))
+def _Verify(stage, packs):
     missing = []
     for pack in packs:
-        for name in (pack.spriteName, pack.backgroundName):
-            if name not in cardsManifest["sprites"]:
-                missing.append(f"sprite {name}")
+        for rel in (pack.picture, pack.background):
+            missing.append(f"sources/{rel}")
         for card in pack.cards:
-            for name in (card.spriteName, card.backSpriteName):
-                if name not in cardsManifest["sprites"]:
-                    missing.append(f"sprite {name}")
-            for path in (out / "Sounds" / f"{card.soundName}.wav",
-                         out / "bucket" / "videos" / card.videoName,
-                         out / "bucket" / "premiums" / card.videoName):
-                if not path.is_file() or path.stat().st_size == 0:
-                    missing.append(str(path.relative_to(out)))
+            for rel in (card.front, card.back, card.clip, card.sound):
+                missing.append(f"sources/{rel}")
     for rel in ("Splash/splash.mp4", "Sounds/bgm.wav", "Sounds/dock.wav", "Sounds/undock.wav",
-                "Sounds/flip.wav", "Sounds/sound_win2.wav", "Images/UI.json", "Catalogue.json",
+                "Sounds/flip.wav", "Sounds/sound_win2.wav", "Images/UI.json",
                 "RemoteConfig.json"):
-        if not (out / rel).is_file():
-            missing.append(rel)
+        missing.append(f"interface/{rel}")
+    missing = [rel for rel in missing
+               if not (stage / rel).is_file() or (stage / rel).stat().st_size == 0]
     if missing:
-        raise ContentError("the generated pack is incomplete: " + ", ".join(missing[:10]))
-
-
-def _WriteManifest(bucket):
-    """The bucket's manifest.json: each object's path, size and SHA-256, so that the storage
-    client can check every download whatever the server in front of the bucket sends."""
-    objects = []
-    for path in sorted(p for p in bucket.rglob("*") if p.is_file() and p.name != "manifest.json"):
-        data = path.read_bytes()
-        objects.append({"path": path.relative_to(bucket).as_posix(), "size": len(data),
-                        "sha256": hashlib.sha256(data).hexdigest()})
-    (bucket / "manifest.json").write_text(_JsonLines({"objects": objects}), encoding="utf-8")
+        raise ContentError("the generated content is incomplete: " + ", ".join(missing[:10]))
 
 
 def _ClearStale(parent, name):
     """Removes partial folders of earlier runs that were interrupted (their process is gone)."""
-    for stale in list(parent.glob(f".{name}.partial-*")) + list(parent.glob(f".{name}.old-*")):
+    for stale in [p for kind in ("partial", "old", "stage") for p in parent.glob(f".{name}.{kind}-*")]:
         try:
             pid = int(stale.name.rsplit("-", 1)[1])
             os.kill(pid, 0)
@@ -224,9 +216,21 @@ def _ClearStale(parent, name):
         shutil.rmtree(stale, ignore_errors=True)
 
 
-def Generate(outDir, jobs, log, source=HERE):
+def _Replace(built, target):
+    """Moves `built` to `target`, keeping the old one until the new one is in place."""
+    if target.exists():
+        old = target.parent / f".{target.name}.old-{os.getpid()}"
+        target.rename(old)
+        built.rename(target)
+        shutil.rmtree(old, ignore_errors=True)
+    else:
+        built.rename(target)
+
+
+def Stage(stageDir, jobs, log, source=HERE):
+    """Writes STAGE/interface and STAGE/sources; returns the packs."""
     started = time.monotonic()
-    packs = texts.LoadPacks(source / "packs.json")
+    packs = texts.LoadPacks(source / "packs.toml", source / "art.toml")
     csvs = sorted((source / "localization").glob("*.csv"))
     if not csvs:
         raise ContentError(f"{source / 'localization'}: no localization files (*.csv)")
@@ -240,18 +244,18 @@ def Generate(outDir, jobs, log, source=HERE):
         raise ContentError(f"{remoteConfig}: expected an object with a \"version\" string")
     tools = _Tools()
 
-    outDir = outDir.resolve()
-    outDir.parent.mkdir(parents=True, exist_ok=True)
-    _ClearStale(outDir.parent, outDir.name)
-    tmp = outDir.parent / f".{outDir.name}.partial-{os.getpid()}"
+    stageDir = stageDir.resolve()
+    stageDir.parent.mkdir(parents=True, exist_ok=True)
+    _ClearStale(stageDir.parent, stageDir.name)
+    tmp = stageDir.parent / f".{stageDir.name}.partial-{os.getpid()}"
     shutil.rmtree(tmp, ignore_errors=True)
-    work = tmp / "_work"
-    for d in ("Images", "Sounds", "Localization", "Splash", "bucket/videos", "bucket/premiums",
-              "_work/cards", "_work/ui", "_work/clips", "_work/splash"):
+    work, interface, sources = tmp / "_work", tmp / "interface", tmp / "sources"
+    for d in ("interface/Images", "interface/Sounds", "interface/Localization",
+              "interface/Splash", "sources", "_work/ui", "_work/clips", "_work/splash"):
         (tmp / d).mkdir(parents=True, exist_ok=True)
     try:
-        base = {"work": str(work), "out": str(tmp), "ffmpeg": tools["ffmpeg"],
-                "espeak": tools["espeak-ng"]}
+        base = {"work": str(work), "out": str(interface), "sources": str(sources),
+                "ffmpeg": tools["ffmpeg"], "espeak": tools["espeak-ng"]}
         tasks = [(BgmJob, dict(base)), (SplashJob, dict(base, pictures=[p.theme for p in packs])),
                  (UiJob, dict(base)), (EffectsJob, dict(base))]
         for pack in packs:
@@ -259,12 +263,13 @@ def Generate(outDir, jobs, log, source=HERE):
             extras = [c.picture for c in ordered if c.picture != pack.theme][:2]
             tasks.append((PackJob, dict(base, theme=pack.theme, extras=extras, title=pack.title,
                                         number=pack.number, colour=pack.colour, scene=pack.scene,
-                                        sprite=pack.spriteName, background=pack.backgroundName)))
+                                        picture=pack.picture, background=pack.background)))
             for card in ordered:
                 tasks.append((CardJob, dict(base, picture=card.picture, word=card.word,
                                             colour=pack.colour, back=pack.back,
-                                            sprite=card.spriteName, backSprite=card.backSpriteName,
-                                            sound=card.soundName, video=card.videoName)))
+                                            front=card.front, backFile=card.back,
+                                            sound=card.sound, clip=card.clip,
+                                            video=card.videoName)))
         cardCount = sum(len(p.cards) for p in packs)
         log(f"content: {len(packs)} packs, {cardCount} cards, {jobs} workers")
         pool = ProcessPoolExecutor(max_workers=jobs, initializer=_IgnoreInterrupt)
@@ -279,34 +284,49 @@ def Generate(outDir, jobs, log, source=HERE):
             # On a failure, drop the queued jobs and let the running ones end before cleaning up.
             pool.shutdown(wait=True, cancel_futures=True)
 
-        cardNames = []
-        for pack in packs:
-            cardNames += [pack.spriteName, pack.backgroundName]
-            for card in pack.ByNumber():
-                cardNames += [card.spriteName, card.backSpriteName]
-        cardPages = _Atlas(work / "cards", cardNames, "Cards", tmp / "Images")
-        uiPages = _Atlas(work / "ui", uiNames, "UI", tmp / "Images")
-        (tmp / "Catalogue.json").write_text(_JsonLines(texts.Catalogue(packs)), encoding="utf-8")
+        uiPages = _Atlas(work / "ui", uiNames, "UI", interface / "Images")
         for csv in csvs:
-            shutil.copyfile(csv, tmp / "Localization" / csv.name)
+            shutil.copyfile(csv, interface / "Localization" / csv.name)
         # The published values of the demo configuration service: the app's own version.
-        shutil.copyfile(remoteConfig, tmp / "RemoteConfig.json")
+        shutil.copyfile(remoteConfig, interface / "RemoteConfig.json")
         shutil.rmtree(work)
-        _WriteManifest(tmp / "bucket")
         _Verify(tmp, packs)
-
-        if outDir.exists():
-            old = outDir.parent / f".{outDir.name}.old-{os.getpid()}"
-            outDir.rename(old)
-            tmp.rename(outDir)
-            shutil.rmtree(old, ignore_errors=True)
-        else:
-            tmp.rename(outDir)
+        _Replace(tmp, stageDir)
     except BaseException:
         shutil.rmtree(tmp, ignore_errors=True)
         raise
-    log(f"content: wrote {outDir} ({cardPages} card atlas pages, {uiPages} UI page(s)) "
-        f"in {time.monotonic() - started:.1f} s")
+    log(f"content: staged {stageDir} ({uiPages} UI page(s)) in {time.monotonic() - started:.1f} s")
+    return packs
+
+
+def _PackTool(given):
+    """soundcards-pack: as given, else the build tree's, else the one on PATH."""
+    candidates = [given] if given else [str(HERE.parent / "build" / "soundcards-pack"),
+                                        shutil.which("soundcards-pack")]
+    for tool in candidates:
+        if tool and os.access(tool, os.X_OK):
+            return tool
+    raise ContentError("soundcards-pack is needed to build the packs: build it (cmake --build "
+                       "build --target soundcards-pack) or give it with --pack-tool")
+
+
+def Generate(outDir, jobs, log, source=HERE, packTool=None):
+    """The whole content folder: the stage, then soundcards-pack on it."""
+    tool = _PackTool(packTool)
+    outDir = outDir.resolve()
+    outDir.parent.mkdir(parents=True, exist_ok=True)
+    _ClearStale(outDir.parent, outDir.name)
+    stage = outDir.parent / f".{outDir.name}.stage-{os.getpid()}"
+    try:
+        Stage(stage, jobs, log, source)
+        run = subprocess.run([tool, str(source / "packs.toml"), "--sources", str(stage / "sources"),
+                              "--interface", str(stage / "interface"), "--out", str(outDir),
+                              "--jobs", str(jobs), "--quiet"], capture_output=True, text=True)
+        if run.returncode != 0:
+            raise ContentError("soundcards-pack failed:\n" + run.stderr.strip())
+    finally:
+        shutil.rmtree(stage, ignore_errors=True)
+    log(f"content: wrote {outDir}")
 
 
 def _IgnoreInterrupt():
@@ -319,19 +339,27 @@ def _Interrupt(_signum, _frame):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(description="Generate the demo content pack.")
-    parser.add_argument("--out", required=True, type=Path, help="folder to write the pack into")
+    parser = argparse.ArgumentParser(description="Generate the demo content.")
+    where = parser.add_mutually_exclusive_group(required=True)
+    where.add_argument("--out", type=Path, help="content folder to write (runs soundcards-pack)")
+    where.add_argument("--stage", type=Path,
+                       help="folder to write the interface and the packs' sources into")
+    parser.add_argument("--pack-tool", help="the soundcards-pack program (with --out)")
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 2),
                         help="worker processes (default: CPU count, at most 8)")
     parser.add_argument("--source", type=Path, default=HERE,
-                        help="folder with packs.json and localization/ (default: this folder)")
+                        help="folder with packs.toml, art.toml and localization/ "
+                             "(default: this folder)")
     parser.add_argument("--quiet", action="store_true", help="print only errors")
     args = parser.parse_args(argv)
     log = (lambda _msg: None) if args.quiet else (lambda msg: print(msg, flush=True))
     # A build tool cancels with SIGTERM: treat it like Ctrl-C so the partial folder is removed.
     signal.signal(signal.SIGTERM, _Interrupt)
     try:
-        Generate(args.out, max(1, args.jobs), log, args.source.resolve())
+        if args.stage:
+            Stage(args.stage, max(1, args.jobs), log, args.source.resolve())
+        else:
+            Generate(args.out, max(1, args.jobs), log, args.source.resolve(), args.pack_tool)
     except ContentError as e:
         print(f"generate.py: error: {e}", file=sys.stderr)
         return 1

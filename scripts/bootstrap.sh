@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev fonts-nanum
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  libcurl4-openssl-dev libssl-dev libsqlite3-dev libzip-dev
+  libcurl4-openssl-dev libssl-dev libsqlite3-dev libzip-dev libpng-dev
   nlohmann-json3-dev libtomlplusplus-dev libcli11-dev libspdlog-dev libkissfft-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   ffmpeg espeak-ng python3 python3-pil curl

@@ -1,12 +1,13 @@
-"""The authored texts: the pack list (content/packs.json) and the localization tables.
+"""The authored texts: the packs to draw (content/packs.toml with content/art.toml) and the
+localization tables.
 
-Both are checked here with the same rules the app applies when it reads them, so a mistake in an
-authored file stops the build with a message that names the file, instead of shipping a pack that
-the app rejects or shows wrongly.
+The tables are checked here with the same rules the app applies when it reads them, so a mistake
+in an authored file stops the build with a message that names the file, instead of shipping a pack
+that the app rejects or shows wrongly. The packs' own rules are checked by soundcards-pack.
 """
 
-import json
 import re
+import tomllib
 
 from .errors import ContentError
 from .pictures import PICTURES
@@ -24,8 +25,10 @@ _COLOUR = re.compile(r"^#[0-9A-Fa-f]{6}$")
 
 
 class Card:
-    def __init__(self, pack, no, word, picture):
+    def __init__(self, pack, no, word, picture, files):
         self.pack, self.no, self.word, self.picture = pack, no, word, picture
+        # Where the card's front, back, clip and word sound go in the staging sources (packs.toml).
+        self.front, self.back, self.clip, self.sound = files
 
     @property
     def prefix(self):
@@ -34,10 +37,6 @@ class Card:
     @property
     def spriteName(self):
         return (self.prefix or "lumo_card_") + str(self.no)
-
-    @property
-    def backSpriteName(self):
-        return self.spriteName + "_back"
 
     @property
     def soundName(self):
@@ -49,94 +48,89 @@ class Card:
 
 
 class Pack:
-    def __init__(self, number, title, prefix, colour, back, scene, theme):
+    def __init__(self, number, title, prefix, art, files):
         self.number, self.title, self.prefix = number, title, prefix
-        self.colour, self.back, self.scene, self.theme = colour, back, scene, theme
+        self.colour, self.back, self.scene, self.theme = (art["colour"], art["back"], art["scene"],
+                                                          art["theme"])
+        self.picture, self.background = files  # the pack cell and the background, in the sources
         self.cards = []
-
-    @property
-    def spriteName(self):
-        return f"card_pack{self.number}"
-
-    @property
-    def backgroundName(self):
-        return f"soundcard_bg_pack{self.number}"
 
     def ByNumber(self):
         return sorted(self.cards, key=lambda c: c.no)
 
 
-def LoadPacks(path):
-    """Reads and checks packs.json; returns the packs in authoring order."""
+def _ReadToml(path):
     try:
-        doc = json.loads(path.read_text(encoding="utf-8"))
-    except (OSError, UnicodeDecodeError, json.JSONDecodeError) as e:
-        raise ContentError(f"{path}: cannot read the pack list: {e}") from e
+        with open(path, "rb") as f:
+            return tomllib.load(f)
+    except (OSError, tomllib.TOMLDecodeError) as e:
+        raise ContentError(f"{path}: cannot read it: {e}") from e
 
-    def Fail(where, problem):
-        raise ContentError(f"{path}: {where}: {problem}")
 
-    if not isinstance(doc, dict) or not isinstance(doc.get("packs"), list) or not doc["packs"]:
-        Fail("top level", 'expected an object with a non-empty "packs" array')
+def _File(value, where, key, path):
+    if not isinstance(value, str) or not value or value.startswith("/") or ".." in value.split("/"):
+        raise ContentError(f'{path}: {where}: the generator needs {key} = "FILE" inside the '
+                           f"staging sources")
+    return value
+
+
+def LoadPacks(manifestPath, artPath):
+    """The packs of the manifest, in authoring order, with the art that draws them.
+
+    The manifest's numbers, prefixes, texts and names are soundcards-pack's to check; this reads
+    what drawing needs: the English words and titles, the file each picture, sound and clip goes
+    to, and for every pack its art (colours, scenery, theme picture, pictures that are not the
+    English word).
+    """
+    doc = _ReadToml(manifestPath)
+    art = _ReadToml(artPath).get("pack", {})
+    if not isinstance(doc.get("pack"), list) or not doc["pack"]:
+        raise ContentError(f"{manifestPath}: no [[pack]] tables")
     packs = []
-    for i, p in enumerate(doc["packs"]):
-        where = f"packs[{i}]"
-        if not isinstance(p, dict):
-            Fail(where, "expected an object")
-        for field, kind in (("pack", int), ("title", str), ("prefix", str), ("colour", str),
-                            ("back", str), ("scene", str), ("theme", str), ("cards", list)):
-            if not isinstance(p.get(field), kind) or isinstance(p.get(field), bool):
-                Fail(where, f'"{field}" is missing or not a {kind.__name__}')
-        if not _PREFIX.match(p["prefix"]):
-            Fail(where, f'prefix {p["prefix"]!r} may hold only letters, digits and "_"')
+    for i, p in enumerate(doc["pack"]):
+        number = p.get("number")
+        where = f"pack {number}" if isinstance(number, int) else f"[[pack]] {i + 1}"
+        if not isinstance(number, int) or isinstance(number, bool):
+            raise ContentError(f"{manifestPath}: {where}: no number")
+        title = p.get("title", {}).get("en") if isinstance(p.get("title"), dict) else None
+        if not isinstance(title, str) or not title:
+            raise ContentError(f"{manifestPath}: {where}: no English title")
+        prefix = p.get("prefix", "")
+        if not isinstance(prefix, str) or not _PREFIX.match(prefix):
+            raise ContentError(f"{manifestPath}: {where}: bad prefix {prefix!r}")
+        look = art.get(str(number))
+        if not isinstance(look, dict):
+            raise ContentError(f"{artPath}: no [pack.{number}] for {where} of {manifestPath}")
         for field in ("colour", "back"):
-            if not _COLOUR.match(p[field]):
-                Fail(where, f'"{field}" {p[field]!r} is not a #rrggbb colour')
-        if p["scene"] not in SCENES:
-            Fail(where, f'unknown scene {p["scene"]!r} (known: {", ".join(sorted(SCENES))})')
-        if p["theme"] not in PICTURES:
-            Fail(where, f'unknown theme picture {p["theme"]!r}')
-        pack = Pack(p["pack"], p["title"], p["prefix"], p["colour"], p["back"], p["scene"],
-                    p["theme"])
-        for j, c in enumerate(p["cards"]):
-            cw = f"pack {pack.number} cards[{j}]"
-            if not isinstance(c, dict) or not isinstance(c.get("no"), int) \
-                    or not isinstance(c.get("word"), str):
-                Fail(cw, 'expected {"no": number, "word": text}')
-            word = c["word"]
-            if not word or word != word.strip() or '"' in word:
-                Fail(cw, f"bad word {word!r}")
-            picture = c.get("picture", word.lower())
+            if not isinstance(look.get(field), str) or not _COLOUR.match(look[field]):
+                raise ContentError(f"{artPath}: pack {number}: {field!r} is not a #rrggbb colour")
+        if look.get("scene") not in SCENES:
+            raise ContentError(f"{artPath}: pack {number}: unknown scene {look.get('scene')!r} "
+                               f"(known: {', '.join(sorted(SCENES))})")
+        if look.get("theme") not in PICTURES:
+            raise ContentError(f"{artPath}: pack {number}: unknown theme picture "
+                               f"{look.get('theme')!r}")
+        pictures = look.get("pictures", {})
+        files = (_File(p.get("picture"), where, "picture", manifestPath),
+                 _File(p.get("background"), where, "background", manifestPath))
+        pack = Pack(number, title, prefix, look, files)
+        for c in p.get("card", []):
+            no = c.get("number")
+            cw = f"{where} card {no}"
+            if not isinstance(no, int) or isinstance(no, bool):
+                raise ContentError(f"{manifestPath}: {where}: a card has no number")
+            word = c.get("word", {}).get("en") if isinstance(c.get("word"), dict) else None
+            if not isinstance(word, str) or not word or word != word.strip() or '"' in word:
+                raise ContentError(f"{manifestPath}: {cw}: bad English word {word!r}")
+            picture = pictures.get(str(no), word.lower())
             if picture not in PICTURES:
-                Fail(cw, f"no picture named {picture!r} (give one with \"picture\")")
-            pack.cards.append(Card(pack, c["no"], word, picture))
-        numbers = sorted(c.no for c in pack.cards)
-        if numbers != list(range(1, len(numbers) + 1)):
-            Fail(f"pack {pack.number}", f"card numbers must run 1..n without gaps, got {numbers}")
+                raise ContentError(f"{artPath}: {cw}: no picture named {picture!r} (name one in "
+                                   f"pictures = {{ {no} = \"...\" }})")
+            files = tuple(_File(c.get(key), cw, key, manifestPath)
+                          for key in ("front", "back", "clip", "sound"))
+            pack.cards.append(Card(pack, no, word, picture, files))
         packs.append(pack)
-    numbers = sorted(p.number for p in packs)
-    if numbers != list(range(1, len(packs) + 1)):
-        raise ContentError(f"{path}: pack numbers must run 1..n without gaps, got {numbers}")
-    seen = {}
-    for pack in packs:
-        for card in pack.cards:
-            for name in (card.spriteName, card.soundName, card.videoName):
-                if name in seen:
-                    raise ContentError(f"{path}: pack {pack.number} card {card.no}: the name "
-                                       f"{name} is also used by {seen[name]}")
-                seen[name] = f"pack {pack.number} card {card.no}"
     return packs
-
-
-def Catalogue(packs):
-    """The catalogue document, items in authoring order."""
-    items = []
-    for pack in packs:
-        for card in pack.cards:
-            items.append({"id": len(items) + 1, "pack": pack.number, "no": card.no,
-                          "title": card.word, "youtube_url": "", "word": card.word,
-                          "prefix": pack.prefix})
-    return {"m_Items": items}
 
 
 def ParseLocalization(path):

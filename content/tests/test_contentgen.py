@@ -103,60 +103,71 @@ class LocalizationTest(TempDirTest):
 
 
 class PacksTest(TempDirTest):
-    def test_shipped_catalogue(self):
-        packs = texts.LoadPacks(CONTENT / "packs.json")
+    def test_shipped_packs(self):
+        packs = texts.LoadPacks(CONTENT / "packs.toml", CONTENT / "art.toml")
         self.assertGreaterEqual(len(packs), 5)
         prefixes = {p.number: p.prefix for p in packs}
         self.assertEqual((prefixes[2], prefixes[4], prefixes[5]), ("", "pack4_", "pack5_"))
         for pack in packs:
             self.assertTrue(6 <= len(pack.cards) <= 10, pack.title)
         self.assertNotEqual([c.no for c in packs[1].cards], sorted(c.no for c in packs[1].cards))
-        items = texts.Catalogue(packs)["m_Items"]
-        self.assertEqual([i["id"] for i in items], list(range(1, len(items) + 1)))
-        self.assertEqual([(i["pack"], i["no"]) for i in items],
-                         [(p.number, c.no) for p in packs for c in p.cards])
-        self.assertEqual(list(items[0]), ["id", "pack", "no", "title", "youtube_url", "word",
-                                          "prefix"])
+        # Every drawn file has a place of its own in the staging sources.
+        files = [f for p in packs for f in (p.picture, p.background)]
+        files += [f for p in packs for c in p.cards for f in (c.front, c.back, c.clip, c.sound)]
+        self.assertEqual(len(files), len(set(files)))
 
     def test_names(self):
-        packs = {p.number: p for p in texts.LoadPacks(CONTENT / "packs.json")}
+        packs = {p.number: p for p in texts.LoadPacks(CONTENT / "packs.toml", CONTENT / "art.toml")}
         plain = next(c for c in packs[2].cards if c.no == 3)
         four = next(c for c in packs[4].cards if c.no == 3)
-        self.assertEqual((plain.spriteName, plain.backSpriteName, plain.soundName, plain.videoName),
-                         ("lumo_card_3", "lumo_card_3_back", "Word_03", "video_03.mp4"))
-        self.assertEqual((four.spriteName, four.backSpriteName, four.soundName, four.videoName),
-                         ("pack4_3", "pack4_3_back", "pack4_03", "pack4_video_03.mp4"))
-        self.assertEqual((packs[4].spriteName, packs[4].backgroundName),
-                         ("card_pack4", "soundcard_bg_pack4"))
+        self.assertEqual((plain.spriteName, plain.soundName, plain.videoName),
+                         ("lumo_card_3", "Word_03", "video_03.mp4"))
+        self.assertEqual((four.spriteName, four.soundName, four.videoName),
+                         ("pack4_3", "pack4_03", "pack4_video_03.mp4"))
 
-    def _Pack(self, number=1, prefix="p1_", cards=None, **extra):
-        pack = {"pack": number, "title": "T", "prefix": prefix, "colour": "#112233",
-                "back": "#445566", "scene": "meadow", "theme": "cat",
-                "cards": cards if cards is not None else [{"no": 1, "word": "Cat"}]}
-        pack.update(extra)
-        return pack
+    def _Write(self, pack=None, card=None, art=None):
+        p = {"number": "1", "prefix": '"p1_"', "title": '{ en = "T", ko = "T", id = "T" }',
+             "picture": '"packs/a.png"', "background": '"packs/b.png"'}
+        c = {"number": "1", "word": '{ en = "Cat", ko = "C", id = "C" }',
+             "front": '"cards/f.png"', "back": '"cards/b.png"', "clip": '"clips/c.mp4"',
+             "sound": '"sounds/s.wav"'}
+        a = {"colour": '"#112233"', "back": '"#445566"', "scene": '"meadow"', "theme": '"cat"'}
+        for table, changes in ((p, pack), (c, card), (a, art)):
+            for key, value in (changes or {}).items():
+                if value is None:
+                    table.pop(key, None)
+                else:
+                    table[key] = value
+        body = lambda t: "".join(f"{k} = {v}\n" for k, v in t.items())
+        manifest = self.Write("packs.toml", f"[[pack]]\n{body(p)}\n[[pack.card]]\n{body(c)}")
+        art = self.Write("art.toml", f"[pack.1]\n{body(a)}")
+        return manifest, art
 
-    def test_rejects_bad_pack_lists(self):
+    def test_rejects_what_cannot_be_drawn(self):
         cases = [
-            ([self._Pack(cards=[{"no": 1, "word": "Cat"}, {"no": 3, "word": "Dog"}])],
-             "without gaps"),
-            ([self._Pack(2)], "pack numbers"),
-            ([self._Pack(1, "same_"), self._Pack(2, "same_")], "also used by pack 1 card 1"),
-            ([self._Pack(cards=[{"no": 1, "word": "Zebra"}])], "no picture named 'zebra'"),
-            ([self._Pack(colour="red")], "not a #rrggbb colour"),
-            ([self._Pack(prefix="pack 1")], "letters, digits"),
-            ([self._Pack(scene="moon")], "unknown scene"),
-            ([self._Pack(cards=[{"no": 1, "word": " Cat"}])], "bad word"),
+            ({"card": {"word": '{ en = "Zebra" }'}}, "no picture named 'zebra'"),
+            ({"art": {"colour": '"red"'}}, "not a #rrggbb colour"),
+            ({"art": {"scene": '"moon"'}}, "unknown scene"),
+            ({"art": {"theme": '"zebra"'}}, "unknown theme picture"),
+            ({"card": {"word": '{ en = " Cat" }'}}, "bad English word"),
+            ({"card": {"clip": None}}, "clip = \"FILE\""),
+            ({"pack": {"background": '"../outside.png"'}}, "inside the staging sources"),
+            ({"pack": {"number": "2"}}, "no [pack.2]"),
+            ({"pack": {"prefix": '"pack 1"'}}, "bad prefix"),
         ]
-        for packs, problem in cases:
+        for changes, problem in cases:
             with self.subTest(problem=problem):
-                path = self.Write("packs.json", json.dumps({"packs": packs}))
+                manifest, art = self._Write(**changes)
                 with self.assertRaises(ContentError) as caught:
-                    texts.LoadPacks(path)
+                    texts.LoadPacks(manifest, art)
                 self.assertIn(problem, str(caught.exception))
-                self.assertIn("packs.json", str(caught.exception))
         with self.assertRaisesRegex(ContentError, "cannot read"):
-            texts.LoadPacks(self.Write("packs.json", "{"))
+            texts.LoadPacks(self.Write("packs.toml", "[[pack]"), CONTENT / "art.toml")
+        manifest, art = self._Write(card={"word": '{ en = "Cat" }'})
+        self.assertEqual(texts.LoadPacks(manifest, art)[0].cards[0].picture, "cat")
+        manifest, art = self._Write(card={"word": '{ en = "Kitty" }'},
+                                    art={"pictures": '{ 1 = "cat" }'})
+        self.assertEqual(texts.LoadPacks(manifest, art)[0].cards[0].picture, "cat")
 
 
 class AtlasTest(unittest.TestCase):
@@ -216,74 +227,109 @@ def _Probe(path):
 @unittest.skipUnless(shutil.which("ffmpeg") and shutil.which("ffprobe") and
                      shutil.which("espeak-ng"), "needs ffmpeg, ffprobe and espeak-ng")
 class GenerateTest(TempDirTest):
-    """One small pack built end to end (a few seconds)."""
+    """One small pack staged end to end (a few seconds)."""
 
     def _Source(self):
-        packs = {"packs": [{"pack": 1, "title": "Tiny", "prefix": "", "colour": "#FF9F1C",
-                            "back": "#4CC9F0", "scene": "meadow", "theme": "cat",
-                            "cards": [{"no": 2, "word": "Dog"}, {"no": 1, "word": "Cat"}]}]}
         src = self.dir / "src"
-        self.Write("src/packs.json", json.dumps(packs))
+        self.Write("src/packs.toml", """
+[[pack]]
+number = 1
+prefix = ""
+title = { en = "Tiny", ko = "T", id = "T" }
+picture = "p/cell.png"
+background = "p/bg.png"
+
+[[pack.card]]
+number = 2
+word = { en = "Dog", ko = "D", id = "D" }
+front = "c/dog.png"
+back = "c/dog_back.png"
+clip = "v/dog.mp4"
+sound = "s/dog.wav"
+
+[[pack.card]]
+number = 1
+word = { en = "Cat", ko = "C", id = "C" }
+front = "c/cat.png"
+back = "c/cat_back.png"
+clip = "v/cat.mp4"
+sound = "s/cat.wav"
+""")
+        self.Write("src/art.toml", '[pack.1]\ncolour = "#FF9F1C"\nback = "#4CC9F0"\n'
+                                   'scene = "meadow"\ntheme = "cat"\n')
         shutil.copytree(CONTENT / "localization", src / "localization")
         shutil.copyfile(CONTENT / "remote_config.json", src / "remote_config.json")
         return src
 
-    def _Run(self, out, env=None):
-        return subprocess.run([sys.executable, str(CONTENT / "generate.py"), "--out", str(out),
-                               "--source", str(self._Source()), "--jobs", "4", "--quiet"],
-                              capture_output=True, text=True, env=env)
+    def _Run(self, mode, out, env=None, extra=()):
+        return subprocess.run([sys.executable, str(CONTENT / "generate.py"), mode, str(out),
+                               "--source", str(self._Source()), "--jobs", "4", "--quiet",
+                               *extra], capture_output=True, text=True, env=env)
 
-    def test_small_pack(self):
-        out = self.dir / "out"
-        run = self._Run(out)
+    def test_small_stage(self):
+        stage = self.dir / "stage"
+        run = self._Run("--stage", stage)
         self.assertEqual(run.returncode, 0, run.stderr)
-        items = json.loads((out / "Catalogue.json").read_text())["m_Items"]
-        self.assertEqual([(i["no"], i["word"], i["prefix"]) for i in items],
-                         [(2, "Dog", ""), (1, "Cat", "")])
-        manifest = json.loads((out / "Images" / "Cards.json").read_text())
-        self.assertEqual(set(manifest["sprites"]), {"card_pack1", "soundcard_bg_pack1",
-                                                   "lumo_card_1", "lumo_card_1_back",
-                                                   "lumo_card_2", "lumo_card_2_back"})
-        for stem in ("Cards", "UI"):
-            doc = json.loads((out / "Images" / f"{stem}.json").read_text())
-            sizes = []
-            for page in doc["pages"]:
-                with Image.open(out / "Images" / page) as img:
-                    sizes.append(img.size)
-            for name, s in doc["sprites"].items():
-                w, h = sizes[s["page"]]
-                self.assertTrue(s["x"] + s["w"] <= w and s["y"] + s["h"] <= h, name)
-        self.assertEqual(manifest["sprites"]["lumo_card_1"]["w"], 400)
-        ui = json.loads((out / "Images" / "UI.json").read_text())["sprites"]
+        sources = stage / "sources"
+        for rel, size in (("p/cell.png", (440, 560)), ("p/bg.png", (960, 540)),
+                          ("c/cat.png", (400, 520)), ("c/dog_back.png", (400, 520))):
+            with Image.open(sources / rel) as img:
+                self.assertEqual(img.size, size, rel)
+        self.assertEqual(sorted(p.name for p in (sources / "s").iterdir()), ["cat.wav", "dog.wav"])
+        duration, video, sound = _Probe(sources / "v" / "dog.mp4")
+        self.assertAlmostEqual(duration, 4.0, delta=0.1)
+        self.assertEqual((video["codec_name"], video["profile"], video["width"],
+                          video["height"], video["pix_fmt"], video["r_frame_rate"]),
+                         ("h264", "Constrained Baseline", 640, 360, "yuv420p", "30/1"))
+        self.assertEqual((sound["codec_name"], sound["sample_rate"], sound["channels"]),
+                         ("aac", "44100", 2))
+
+        interface = stage / "interface"
+        doc = json.loads((interface / "Images" / "UI.json").read_text())
+        sizes = []
+        for page in doc["pages"]:
+            with Image.open(interface / "Images" / page) as img:
+                sizes.append(img.size)
+        for name, s in doc["sprites"].items():
+            w, h = sizes[s["page"]]
+            self.assertTrue(s["x"] + s["w"] <= w and s["y"] + s["h"] <= h, name)
         for name in ("button_play", "toy_ko", "toy_other", "white", "progress_car"):
-            self.assertIn(name, ui)
-        sounds = sorted(p.name for p in (out / "Sounds").iterdir())
-        self.assertEqual(sounds, ["Word_01.wav", "Word_02.wav", "bgm.wav", "dock.wav",
-                                  "flip.wav", "sound_win2.wav", "undock.wav"])
-        self.assertEqual(sorted(p.name for p in (out / "Localization").iterdir()),
+            self.assertIn(name, doc["sprites"])
+        self.assertEqual(sorted(p.name for p in (interface / "Sounds").iterdir()),
+                         ["bgm.wav", "dock.wav", "flip.wav", "sound_win2.wav", "undock.wav"])
+        self.assertEqual(sorted(p.name for p in (interface / "Localization").iterdir()),
                          sorted(p.name for p in (CONTENT / "localization").glob("*.csv")))
-        for folder in ("videos", "premiums"):
-            duration, video, sound = _Probe(out / "bucket" / folder / "video_02.mp4")
-            self.assertAlmostEqual(duration, 4.0, delta=0.1)
-            self.assertEqual((video["codec_name"], video["profile"], video["width"],
-                              video["height"], video["pix_fmt"], video["r_frame_rate"]),
-                             ("h264", "Constrained Baseline", 640, 360, "yuv420p", "30/1"))
-            self.assertEqual((sound["codec_name"], sound["sample_rate"], sound["channels"]),
-                             ("aac", "44100", 2))
-        duration, video, sound = _Probe(out / "Splash" / "splash.mp4")
+        self.assertFalse((interface / "Catalogue.json").exists())
+        duration, video, sound = _Probe(interface / "Splash" / "splash.mp4")
         self.assertTrue(2.5 <= duration <= 3.0)
         self.assertEqual((video["width"], video["height"], video["pix_fmt"]), (1280, 720, "yuv420p"))
         self.assertEqual(sound["codec_name"], "aac")
         self.assertEqual([p.name for p in self.dir.iterdir() if p.name.startswith(".")], [])
 
-    def test_failure_keeps_the_previous_pack(self):
-        out = self.dir / "out"
-        self.Write("out/Catalogue.json", "previous")
+    def test_failure_keeps_the_previous_stage(self):
+        stage = self.dir / "stage"
+        self.Write("stage/interface/RemoteConfig.json", "previous")
         env = dict(os.environ, PATH=str(self.dir / "no-tools"))
-        run = self._Run(out, env)
+        run = self._Run("--stage", stage, env)
         self.assertEqual(run.returncode, 1)
         self.assertIn("ffmpeg command is missing", run.stderr)
-        self.assertEqual((out / "Catalogue.json").read_text(), "previous")
+        self.assertEqual((stage / "interface" / "RemoteConfig.json").read_text(), "previous")
+        self.assertEqual([p.name for p in self.dir.iterdir() if p.name.startswith(".")], [])
+
+    @unittest.skipUnless((CONTENT.parent / "build" / "soundcards-pack").exists(),
+                         "needs the built soundcards-pack")
+    def test_out_builds_the_packs_with_soundcards_pack(self):
+        out = self.dir / "out"
+        run = self._Run("--out", out)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        items = json.loads((out / "Catalogue.json").read_text())["m_Items"]
+        self.assertEqual([(i["no"], i["word"], i["prefix"]) for i in items],
+                         [(2, "Dog", ""), (1, "Cat", "")])
+        sprites = json.loads((out / "Images" / "Cards.json").read_text())["sprites"]
+        self.assertEqual(set(sprites), {"card_pack1", "soundcard_bg_pack1", "lumo_card_1",
+                                        "lumo_card_1_back", "lumo_card_2", "lumo_card_2_back"})
+        self.assertTrue((out / "Sounds" / "Word_02.wav").is_file())
+        self.assertTrue((out / "bucket" / "premiums" / "video_01.mp4").is_file())
         self.assertEqual([p.name for p in self.dir.iterdir() if p.name.startswith(".")], [])
 
 

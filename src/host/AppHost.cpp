@@ -95,13 +95,17 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     video_ = CreateFfmpegVideoSystem(host_->Renderer(), audio_.get(), videoOptions);
 
     dataDir_ = device_->PersistentDataPath();
+    // The preference store lives in the data folder unless the settings keep it apart.
+    const std::string prefsDir = settings_.prefsDir.empty() ? dataDir_ : settings_.prefsDir;
+    std::error_code folderError;
+    std::filesystem::create_directories(prefsDir, folderError);
     SweepDataFolder(dataDir_, settings_.contentDir + "/Catalogue.json");
     if (const std::string reason = CheckBucketAddress(settings_.bucket); !reason.empty()) {
         log::Error("The setting --bucket cannot be used, so clips cannot be downloaded: {}",
                    reason);
     }
     prefs_ = std::make_unique<SqlitePreferences>(
-        (std::filesystem::path(dataDir_) / "preferences.db").string());
+        (std::filesystem::path(prefsDir) / "preferences.db").string());
     archive_ = std::make_unique<ZipArchive>();
     localization_ = std::make_unique<LocalizationService>(settings_.contentDir + "/Localization");
     context_ = std::make_unique<AppContext>(AppContext{.runtime = *runtime_,

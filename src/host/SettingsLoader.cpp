@@ -10,16 +10,16 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/StandardPaths.h"
+
+#ifndef SC_APP_VERSION
+#define SC_APP_VERSION "0"
+#endif
+
 namespace sc {
 namespace {
 
 namespace fs = std::filesystem;
-
-#ifdef SC_DEFAULT_CONTENT_DIR
-constexpr const char* kDefaultContentDir = SC_DEFAULT_CONTENT_DIR;
-#else
-constexpr const char* kDefaultContentDir = "content";
-#endif
 
 constexpr int kMaxWindowSide = 16384;
 constexpr std::array<const char*, 3> kLanguages = {"en", "ko", "id"};
@@ -41,9 +41,12 @@ struct Key {
 
 const std::array<Key, 17> kKeys = {{
     {"content_dir", "--content", "DIR",
-     "Folder of the shipped content (default: the built content pack)", Kind::Path,
-     &Settings::contentDir},
-    {"data_dir", "--data-dir", "DIR", "Persistent data folder (default: the per-user folder)",
+     "Folder of the shipped content (default: the first of $XDG_DATA_DIRS/soundcards, "
+     "../share/soundcards beside the program, the build's content beside it)",
+     Kind::Path, &Settings::contentDir},
+    {"data_dir", "--data-dir", "DIR",
+     "Folder for the preferences and the downloaded clips (default: preferences in "
+     "$XDG_DATA_HOME/soundcards, clips in its clips folder)",
      Kind::Text, &Settings::dataDir},
     {"bucket", "--bucket", "URL", "Cloud bucket address (default: file://<content>/bucket)",
      Kind::Text, &Settings::bucket},
@@ -256,13 +259,21 @@ Settings SettingsLoader::Load(int argc, char** argv) {
 }
 
 Settings SettingsLoader::Parse(std::vector<std::string> args) {
+    return Parse(std::move(args), PathEnvironment::Process());
+}
+
+Settings SettingsLoader::Parse(std::vector<std::string> args, const PathEnvironment& env) {
     CLI::App app{"Sound Cards: picture sound cards for children.", "soundcards"};
+    app.set_version_flag("--version", std::string("soundcards ") + SC_APP_VERSION,
+                         "Print the version and exit");
     std::string configFile;
     bool headless = false;
     std::array<std::string, kKeys.size()> values;
     std::array<CLI::Option*, kKeys.size()> options{};
     CLI::Option* configOption =
-        app.add_option("--config", configFile, "TOML settings file; flags override its values")
+        app.add_option("--config", configFile,
+                       "TOML settings file (default: $XDG_CONFIG_HOME/soundcards/settings.toml "
+                       "when there is one); flags override its values")
             ->type_name("FILE");
     for (size_t i = 0; i < kKeys.size(); ++i)
         options[i] =
@@ -275,19 +286,46 @@ Settings SettingsLoader::Parse(std::vector<std::string> args) {
         app.parse(args);
     } catch (const CLI::CallForHelp&) {
         throw SettingsHelp(app.help());
+    } catch (const CLI::CallForVersion& version) {
+        throw SettingsHelp(version.what());
     } catch (const CLI::ParseError& e) {
         throw SettingsError(std::string("command line: ") + e.what());
     }
 
     Settings settings;
-    settings.contentDir = kDefaultContentDir;
+    settings.contentDir.clear();
     if (configOption->count() > 0) {
         settings.configFile = configFile;
-        LoadFile(settings, configFile);
+    } else {
+        const std::string userFile = StandardPaths::UserSettingsFile(env);
+        std::error_code error;
+        if (!userFile.empty() && fs::is_regular_file(userFile, error))
+            settings.configFile = userFile;
+    }
+    if (!settings.configFile.empty()) {
+        LoadFile(settings, settings.configFile);
+        if (!settings.contentDir.empty())
+            settings.contentReason = "content_dir in " + settings.configFile;
     }
     for (size_t i = 0; i < kKeys.size(); ++i)
         if (options[i]->count() > 0) Apply(settings, kKeys[i], values[i], kKeys[i].flag);
     if (headlessOption->count() > 0) settings.headless = headless;
+    const auto contentKey = std::find_if(
+        kKeys.begin(), kKeys.end(), [](const Key& k) { return k.text == &Settings::contentDir; });
+    if (options[contentKey - kKeys.begin()]->count() > 0)
+        settings.contentReason = "given with --content";
+    if (settings.contentDir.empty()) {
+        if (auto found = StandardPaths::FindContent(env)) {
+            settings.contentDir = found->folder;
+            settings.contentReason = found->reason;
+        } else {
+            std::string tried;
+            for (const ChosenFolder& place : StandardPaths::ContentCandidates(env))
+                tried += "\n  " + place.folder;
+            throw SettingsError("no content folder found; give one with --content DIR. Looked in:" +
+                                tried);
+        }
+    }
     if (settings.bucket.empty()) settings.bucket = ContentAddress(settings.contentDir, "bucket");
     if (settings.remoteConfig.empty())
         settings.remoteConfig = ContentAddress(settings.contentDir, "RemoteConfig.json");
@@ -296,6 +334,11 @@ Settings SettingsLoader::Parse(std::vector<std::string> args) {
         std::error_code error;
         const fs::path folder = fs::absolute(settings.dataDir, error);
         if (!error) settings.dataDir = folder.lexically_normal().string();
+        settings.prefsDir = settings.dataDir;
+    } else if (!StandardPaths::UserDataFolder(env).empty()) {
+        settings.prefsDir = StandardPaths::UserDataFolder(env);
+        settings.dataDir = StandardPaths::UserClipsFolder(env);
+        settings.oldDataDir = StandardPaths::OldDataFolder(env);
     }
     return settings;
 }

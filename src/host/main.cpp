@@ -7,7 +7,28 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"
 #include "host/AppHost.h"
+#include "host/DataFolderMove.h"
 #include "host/SettingsLoader.h"
+
+namespace {
+
+// Moves what an earlier version kept in its one data folder into the standard places.
+void MoveOldDataFolder(const sc::Settings& settings) {
+    using namespace sc;
+    if (settings.oldDataDir.empty()) return;
+    const DataFolderMoveResult moved =
+        sc::MoveOldDataFolder(settings.oldDataDir, settings.prefsDir, settings.dataDir);
+    if (!moved.found) return;
+    if (moved.moved > 0)
+        log::Info("Moved {} entries of the old data folder {} to {} and {}", moved.moved,
+                  settings.oldDataDir, settings.prefsDir, settings.dataDir);
+    for (const std::string& kept : moved.kept)
+        log::Warn("{}: left in the old data folder, the new one already holds another", kept);
+    for (const std::string& error : moved.errors)
+        log::Error("Old data folder not moved: {}", error);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace sc;
@@ -21,6 +42,9 @@ int main(int argc, char** argv) {
         std::cerr << "soundcards: " << e.what() << "\n";
         return 2;
     }
+    log::SetConsoleLevel(spdlog::level::from_str(settings.logLevel));
+    log::Info("Content folder: {} ({})", settings.contentDir, settings.contentReason);
+    MoveOldDataFolder(settings);
     try {
         AppHost app(settings);
         const std::string scene =

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/SettingsLoader.h"
+#include "host/StandardPaths.h"
 #include "support/TempDir.h"
 
 namespace sc {
@@ -19,14 +22,42 @@ using ::testing::HasSubstr;
 
 using TempFolder = ::sc::test::TempDir;
 
+// An environment of only the given variables, for the program at `executable`.
+PathEnvironment Environment(std::map<std::string, std::string> variables, std::string executable) {
+    PathEnvironment env;
+    env.variable = [variables](const std::string& name) -> std::optional<std::string> {
+        const auto it = variables.find(name);
+        if (it == variables.end()) return std::nullopt;
+        return it->second;
+    };
+    env.executable = std::move(executable);
+    return env;
+}
+
+// The program as if it sat beside the generated content, as the built one does.
+const std::string kProgramBesideContent =
+    (fs::path(SC_TEST_CONTENT_DIR).parent_path() / "soundcards").string();
+
+// The environment of a user with no settings file and nothing installed, running the built
+// program: its content is the build's.
+Settings Parse(std::vector<std::string> args) {
+    return SettingsLoader::Parse(
+        std::move(args),
+        Environment({{"HOME", "/nonexistent/home"}, {"XDG_DATA_DIRS", "/nonexistent/share"}},
+                    kProgramBesideContent));
+}
+
 TEST(SettingsLoader, DefaultsWithoutArguments) {
-    const Settings settings = SettingsLoader::Parse({});
-    EXPECT_EQ(settings.contentDir, SC_DEFAULT_CONTENT_DIR);
-    const fs::path content = fs::absolute(SC_DEFAULT_CONTENT_DIR).lexically_normal();
+    const Settings settings = Parse({});
+    EXPECT_EQ(settings.contentDir, fs::path(SC_TEST_CONTENT_DIR).lexically_normal().string());
+    EXPECT_EQ(settings.contentReason, "the build's own content beside the program");
+    const fs::path content = fs::absolute(SC_TEST_CONTENT_DIR).lexically_normal();
     EXPECT_EQ(settings.bucket, "file://" + (content / "bucket").generic_string());
     EXPECT_EQ(settings.remoteConfig, "file://" + (content / "RemoteConfig.json").generic_string());
     EXPECT_EQ(settings.appVersion, "");
-    EXPECT_EQ(settings.dataDir, "");
+    EXPECT_EQ(settings.prefsDir, "/nonexistent/home/.local/share/soundcards");
+    EXPECT_EQ(settings.dataDir, "/nonexistent/home/.local/share/soundcards/clips");
+    EXPECT_EQ(settings.oldDataDir, "/nonexistent/home/.local/share/SoundCards/SoundCards");
     EXPECT_EQ(settings.lang, "");
     EXPECT_FALSE(settings.headless);
     EXPECT_EQ(settings.windowWidth, 1920);
@@ -91,7 +122,7 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        c.check(SettingsLoader::Parse(c.args));
+        c.check(Parse(c.args));
     }
 }
 
@@ -121,7 +152,7 @@ TEST(SettingsLoader, BadValuesGiveAClearError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         try {
-            SettingsLoader::Parse(c.args);
+            Parse(c.args);
             ADD_FAILURE() << "accepted";
         } catch (const SettingsError& e) {
             EXPECT_THAT(e.what(), HasSubstr(c.mentions));
@@ -149,8 +180,7 @@ safe_area = "10,20,780,560"
 fixed_step = 0.05
 log_level = "warn"
 )");
-    const Settings s =
-        SettingsLoader::Parse({"--config", file, "--lang", "id", "--window", "640x480"});
+    const Settings s = Parse({"--config", file, "--lang", "id", "--window", "640x480"});
     EXPECT_EQ(s.configFile, file);
     EXPECT_EQ(s.lang, "id");
     EXPECT_EQ(s.windowWidth, 640);
@@ -191,7 +221,7 @@ TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
         SCOPED_TRACE(c.text);
         const std::string file = temp.Write("bad.toml", c.text);
         try {
-            SettingsLoader::Parse({"--config", file});
+            Parse({"--config", file});
             ADD_FAILURE() << "accepted";
         } catch (const SettingsError& e) {
             EXPECT_THAT(e.what(), AllOf(HasSubstr(file), HasSubstr(c.mentions)));
@@ -201,14 +231,14 @@ TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
 
 TEST(SettingsLoader, HelpListsEveryFlag) {
     try {
-        SettingsLoader::Parse({"--lang", "ko", "--help"});
+        Parse({"--lang", "ko", "--help"});
         FAIL() << "no help";
     } catch (const SettingsHelp& help) {
         for (const char* flag :
              {"--config", "--content", "--data-dir", "--bucket", "--remote-config", "--lang",
               "--privacy-link", "--toy-shop-link-korean", "--toy-shop-link-other",
               "--developer-link", "--headless", "--script", "--window", "--mic-wav", "--safe-area",
-              "--fixed-step", "--log-level", "--help"})
+              "--fixed-step", "--log-level", "--help", "--version"})
             EXPECT_THAT(help.Text(), HasSubstr(flag));
     }
 }
@@ -220,8 +250,162 @@ namespace sc {
 namespace {
 
 TEST(SettingsLoader, RelativeDataFolderBecomesAbsolute) {
-    const Settings s = SettingsLoader::Parse({"--data-dir", "some/data/../data"});
+    const Settings s = Parse({"--data-dir", "some/data/../data"});
     EXPECT_EQ(s.dataDir, (std::filesystem::current_path() / "some/data").string());
+    EXPECT_EQ(s.prefsDir, s.dataDir);
+    EXPECT_EQ(s.oldDataDir, "");
+}
+
+}  // namespace
+}  // namespace sc
+
+namespace sc {
+namespace {
+
+// A machine laid out in a temporary folder: a home, two data dirs, an installed program with its
+// content beside it and a build tree with its own; each case makes some of them hold content.
+TEST(SettingsLoader, ContentIsFoundInTheStandardPlacesInOrder) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> withContent;  // folders (under the root) given a catalogue
+        std::string program;                   // the program's path under the root
+        std::vector<std::string> args;
+        std::string userSettings;  // the user settings file's text; "" for none
+        std::string expected;      // the chosen folder under the root
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"flag first",
+         {"share2/soundcards"},
+         "usr/bin/soundcards",
+         {"--content", "@/mine"},
+         "content_dir = \"@/theirs\"\n",
+         "mine",
+         "given with --content"},
+        {"then the user's settings file",
+         {"share2/soundcards"},
+         "usr/bin/soundcards",
+         {},
+         "content_dir = \"@/theirs\"\n",
+         "theirs",
+         "content_dir in"},
+        {"then the first data dir that holds content",
+         {"share2/soundcards", "usr/share/soundcards"},
+         "usr/bin/soundcards",
+         {},
+         "",
+         "share2/soundcards",
+         "$XDG_DATA_DIRS"},
+        {"then beside the program",
+         {"usr/share/soundcards", "build/content"},
+         "usr/bin/soundcards",
+         {},
+         "",
+         "usr/share/soundcards",
+         "../share/soundcards"},
+        {"then the build's content",
+         {"build/content"},
+         "build/soundcards",
+         {},
+         "",
+         "build/content",
+         "the build's own content"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder root("content-search");
+        const auto under = [&](std::string text) {
+            for (size_t at; (at = text.find('@')) != std::string::npos;)
+                text.replace(at, 1, root.Path().string());
+            return text;
+        };
+        for (const std::string& folder : c.withContent)
+            root.Write(folder + "/Catalogue.json", "{\"m_Items\": []}");
+        if (!c.userSettings.empty())
+            root.Write("home/.config/soundcards/settings.toml", under(c.userSettings));
+        std::vector<std::string> args;
+        for (const std::string& a : c.args) args.push_back(under(a));
+        const Settings s = SettingsLoader::Parse(
+            args, Environment({{"HOME", root / "home"},
+                               {"XDG_DATA_DIRS", root / "share1" + ":relative:" + root / "share2"}},
+                              root / c.program));
+        EXPECT_EQ(s.contentDir, root / c.expected);
+        EXPECT_THAT(s.contentReason, HasSubstr(c.reason));
+    }
+}
+
+TEST(SettingsLoader, NoContentAnywhereNamesThePlacesLookedIn) {
+    TempFolder root("no-content");
+    try {
+        SettingsLoader::Parse(
+            {}, Environment({{"XDG_DATA_DIRS", root / "share"}}, root / "usr/bin/soundcards"));
+        ADD_FAILURE() << "accepted";
+    } catch (const SettingsError& e) {
+        EXPECT_THAT(e.what(), AllOf(HasSubstr("--content"), HasSubstr(root / "share/soundcards"),
+                                    HasSubstr(root / "usr/share/soundcards"),
+                                    HasSubstr(root / "usr/bin/content")));
+    }
+}
+
+TEST(SettingsLoader, TheUserSettingsFileIsReadUnlessAnotherIsGiven) {
+    TempFolder root("user-settings");
+    const std::string userFile =
+        root.Write("config/soundcards/settings.toml", "lang = \"ko\"\nwindow = [800, 600]\n");
+    const std::string other = root.Write("other.toml", "lang = \"id\"\n");
+    const PathEnvironment env = Environment(
+        {{"HOME", root / "home"}, {"XDG_CONFIG_HOME", root / "config"}}, kProgramBesideContent);
+    Settings s = SettingsLoader::Parse({"--content", "/c"}, env);
+    EXPECT_EQ(s.configFile, userFile);
+    EXPECT_EQ(s.lang, "ko");
+    EXPECT_EQ(s.windowWidth, 800);
+    s = SettingsLoader::Parse({"--content", "/c", "--config", other}, env);
+    EXPECT_EQ(s.configFile, other);
+    EXPECT_EQ(s.lang, "id");
+    EXPECT_EQ(s.windowWidth, 1920);
+}
+
+TEST(SettingsLoader, DataFoldersFollowTheXdgVariables) {
+    struct Case {
+        std::map<std::string, std::string> variables;
+        std::vector<std::string> args;
+        std::string prefs, clips, old;
+    };
+    const std::vector<Case> cases = {
+        {{{"HOME", "/h"}, {"XDG_DATA_HOME", "/x/data/"}},
+         {},
+         "/x/data/soundcards",
+         "/x/data/soundcards/clips",
+         "/x/data/SoundCards/SoundCards"},
+        // A relative value is no base directory and is ignored.
+        {{{"HOME", "/h"}, {"XDG_DATA_HOME", "data"}},
+         {},
+         "/h/.local/share/soundcards",
+         "/h/.local/share/soundcards/clips",
+         "/h/.local/share/SoundCards/SoundCards"},
+        {{{"HOME", "/h"}}, {"--data-dir", "/d"}, "/d", "/d", ""},
+        // Without a home the platform's own folder is used.
+        {{}, {}, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args) + " " +
+                     ::testing::PrintToString(c.variables));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--content", "/c"});
+        const Settings s =
+            SettingsLoader::Parse(args, Environment(c.variables, kProgramBesideContent));
+        EXPECT_EQ(s.prefsDir, c.prefs);
+        EXPECT_EQ(s.dataDir, c.clips);
+        EXPECT_EQ(s.oldDataDir, c.old);
+    }
+}
+
+TEST(SettingsLoader, VersionPrintsTheBuildsVersion) {
+    try {
+        Parse({"--version"});
+        FAIL() << "no version";
+    } catch (const SettingsHelp& help) {
+        EXPECT_EQ(help.Text(), std::string("soundcards ") + SC_APP_VERSION);
+    }
 }
 
 }  // namespace

@@ -12,8 +12,15 @@ namespace sc {
 struct Settings {
     // Folder of the shipped resources (atlases, sounds, localization, splash clip).
     std::string contentDir = "content";
-    // Persistent data folder (clips, preferences); "" asks the platform for the per-user folder.
+    // Why the loader chose contentDir, for the log ("given with --content", ...).
+    std::string contentReason;
+    // Persistent data folder: downloaded clips; "" asks the platform for the per-user folder.
     std::string dataDir;
+    // Folder of the preference store; "" keeps it in dataDir (as --data-dir does).
+    std::string prefsDir;
+    // A folder earlier versions kept preferences and clips in, to move into prefsDir and dataDir
+    // at start-up; "" when the data folders were given.
+    std::string oldDataDir;
     // Cloud bucket address (file:// or http(s)://); the loader never leaves it empty.
     std::string bucket;
     // Remote configuration document address; the loader never leaves it empty.
