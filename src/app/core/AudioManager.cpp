@@ -73,6 +73,11 @@ std::map<std::string, std::shared_ptr<AudioClip>>& AudioManager::dictionaryAudio
     return Clips();
 }
 
+AudioManager& AudioManager::Current() {
+    if (!Instance) throw SoundNotFoundError("No sound registry: no sound can be played");
+    return *Instance;
+}
+
 AudioManager::AudioManager(AppContext& context) : context_(context) {
     ExposeField("lastEffect", &lastEffect_);
     ExposeField("lastMusic", &lastMusic_);
