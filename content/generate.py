@@ -191,7 +191,8 @@ def _Verify(out, packs):
                     missing.append(str(path.relative_to(out)))
     for rel in ("Splash/splash.mp4", "Sounds/bgm.wav", "Sounds/dock.wav", "Sounds/undock.wav",
                 "Sounds/flip.wav", "Sounds/sound_win2.wav", "Images/UI.json", "Catalogue.json",
-                "RemoteConfig.json"):
+                "RemoteConfig.json", "Layouts/lobby.json", "Layouts/deck.json",
+                "Layouts/dialogs.json"):
         if not (out / rel).is_file():
             missing.append(rel)
     if missing:
@@ -210,6 +211,20 @@ def _ClearStale(parent, name):
         except PermissionError:
             continue
         shutil.rmtree(stale, ignore_errors=True)
+
+
+def _CopyLayouts(source, dest):
+    """Copies the screens' layout files (layouts/*.json and their variant folders) as they are;
+    each must at least be JSON, so that a broken one stops the build naming it."""
+    folder = source / "layouts"
+    for path in sorted(folder.rglob("*.json")):
+        try:
+            json.loads(path.read_text(encoding="utf-8"))
+        except (OSError, ValueError) as e:
+            raise ContentError(f"{path}: {e}") from e
+        target = dest / path.relative_to(folder)
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(path, target)
 
 
 def Generate(outDir, jobs, log, source=HERE):
@@ -279,6 +294,7 @@ def Generate(outDir, jobs, log, source=HERE):
             shutil.copyfile(csv, tmp / "Localization" / csv.name)
         # The published values of the demo configuration service: the app's own version.
         shutil.copyfile(remoteConfig, tmp / "RemoteConfig.json")
+        _CopyLayouts(source, tmp / "Layouts")
         shutil.rmtree(work)
         _Verify(tmp, packs)
 
