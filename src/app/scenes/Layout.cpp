@@ -439,7 +439,12 @@ Node& Layout::Instantiate(std::string_view name, Node& parent) const {
 
 Node& Layout::Find(const Node& from, std::string_view path) const {
     Node* n = from.Find(path);
-    if (!n) Fail("nodes", "no node \"" + std::string(path) + "\"");
+    if (!n) {
+        // Named from the top of the built tree, as the file names it (the root canvas left out).
+        std::string where(path);
+        for (const Node* p = &from; p->Parent(); p = p->Parent()) where = p->Name() + "/" + where;
+        Fail("nodes", "no node \"" + where + "\"");
+    }
     return *n;
 }
 
