@@ -86,10 +86,10 @@ public:
 class FirstScreenPages : public Component {
 public:
     static constexpr const char* kTypeName = "FirstScreenPages";
-    explicit FirstScreenPages(std::vector<std::shared_ptr<const SpriteAtlas>> atlases)
+    FirstScreenPages(std::vector<std::shared_ptr<const SpriteAtlas>> atlases, JobPool& jobs)
         : atlases_(std::move(atlases)) {
         startOrder = std::numeric_limits<int>::max();
-        for (const auto& atlas : atlases_) atlas->OpenBatch();
+        for (const auto& atlas : atlases_) atlas->OpenBatch(jobs);
     }
     // Gone before its first frame (the renderer may be going too): no textures are made.
     ~FirstScreenPages() override {
@@ -182,7 +182,7 @@ void BuildMain(AppContext& ctx, Runtime& rt) {
     std::vector<std::shared_ptr<const SpriteAtlas>> atlases;
     if (auto cards = AtlasManager::Cards()) atlases.push_back(std::move(cards));
     if (ctx.uiAtlas) atlases.push_back(ctx.uiAtlas);
-    canvas.AddComponent<FirstScreenPages>(std::move(atlases));
+    canvas.AddComponent<FirstScreenPages>(std::move(atlases), rt.Jobs());
     // Read while the pages' batches are open: the sprites they name are decoded side by side.
     const auto lobbyLayout = LoadLayout(ctx, "lobby");
     const auto deckLayout = LoadLayout(ctx, "deck");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Lifetime.h"
+#include "engine/core/ThreadCheck.h"
 #include "engine/math/Types.h"
 #include "engine/scene/Affine.h"
 #include "engine/scene/Parts.h"
@@ -51,7 +52,12 @@ public:
 
     // Active state.
     bool ActiveSelf() const { return active_; }
-    void SetActive(bool active) { active_ = active; }
+    void SetActive(bool active) {
+#ifdef SC_THREAD_CHECKS_ON
+        CheckThread("Node::SetActive");
+#endif
+        active_ = active;
+    }
     bool ActiveInHierarchy() const;
 
     // Rect transform.
@@ -77,7 +83,9 @@ public:
     void SetOffsetMax(Vec2 v);
     // Anchors stretched over the whole parent with zero offsets.
     void StretchToParent();
-    void SetSize(float w, float h) { sizeDelta = {w, h}; }
+    void SetSize(float w, float h) {
+        sizeDelta = {w, h};
+    }
 
     Vec3 LocalPosition() const;
     void SetLocalPosition(Vec3 p);
@@ -139,11 +147,17 @@ public:
         if (auto* t = GetComponent<T>()) out.push_back(t);
         for (const auto& child : children_) child->GetComponentsInChildren(out);
     }
-    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    const std::vector<std::unique_ptr<Component>>& Components() const {
+        return components_;
+    }
 
     // Survives scene changes (only for root nodes).
-    void DontDestroyOnLoad() { keepOnLoad_ = true; }
-    bool KeptOnLoad() const { return keepOnLoad_; }
+    void DontDestroyOnLoad() {
+        keepOnLoad_ = true;
+    }
+    bool KeptOnLoad() const {
+        return keepOnLoad_;
+    }
 
     // Copies this node's subtree: transform, active flag and parts. Components are not copied;
     // code that instantiates a template adds them to the copy.
@@ -160,6 +174,7 @@ private:
         }
     }
     void AttachComponent(std::unique_ptr<Component> component, const char* typeName);
+    void CheckThread(const char* entryPoint) const;
     Vec2 ParentRectSize() const;
     Vec2 ParentPivotOffsetFor() const;
     void DestroyNow();
