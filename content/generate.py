@@ -213,18 +213,26 @@ def _ClearStale(parent, name):
         shutil.rmtree(stale, ignore_errors=True)
 
 
-def _CopyLayouts(source, dest):
-    """Copies the screens' layout files (layouts/*.json and their variant folders) as they are;
-    each must at least be JSON, so that a broken one stops the build naming it."""
+def _Layouts(source):
+    """The screens' layout files (layouts/*.json and their variant folders), read and checked
+    before anything is built: each must at least be JSON, so that a broken one stops the build
+    naming it. They are copied as they are."""
     folder = source / "layouts"
+    layouts = []
     for path in sorted(folder.rglob("*.json")):
         try:
-            json.loads(path.read_text(encoding="utf-8"))
+            text = path.read_text(encoding="utf-8")
+            json.loads(text)
         except (OSError, ValueError) as e:
             raise ContentError(f"{path}: {e}") from e
-        target = dest / path.relative_to(folder)
-        target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(path, target)
+        layouts.append((path.relative_to(folder), text))
+    return layouts
+
+
+def _WriteLayouts(layouts, dest):
+    for relative, text in layouts:
+        (dest / relative).parent.mkdir(parents=True, exist_ok=True)
+        (dest / relative).write_text(text, encoding="utf-8")
 
 
 def Generate(outDir, jobs, log, source=HERE):
@@ -241,6 +249,7 @@ def Generate(outDir, jobs, log, source=HERE):
         raise ContentError(f"{remoteConfig}: {e}") from e
     if not isinstance(published, dict) or not isinstance(published.get("version"), str):
         raise ContentError(f"{remoteConfig}: expected an object with a \"version\" string")
+    layouts = _Layouts(source)
     tools = _Tools()
 
     outDir = outDir.resolve()
@@ -294,7 +303,7 @@ def Generate(outDir, jobs, log, source=HERE):
             shutil.copyfile(csv, tmp / "Localization" / csv.name)
         # The published values of the demo configuration service: the app's own version.
         shutil.copyfile(remoteConfig, tmp / "RemoteConfig.json")
-        _CopyLayouts(source, tmp / "Layouts")
+        _WriteLayouts(layouts, tmp / "Layouts")
         shutil.rmtree(work)
         _Verify(tmp, packs)
 

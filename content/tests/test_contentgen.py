@@ -226,6 +226,7 @@ class GenerateTest(TempDirTest):
         self.Write("src/packs.json", json.dumps(packs))
         shutil.copytree(CONTENT / "localization", src / "localization")
         shutil.copyfile(CONTENT / "remote_config.json", src / "remote_config.json")
+        shutil.copytree(CONTENT / "layouts", src / "layouts")
         return src
 
     def _Run(self, out, env=None):
@@ -262,6 +263,9 @@ class GenerateTest(TempDirTest):
                                   "flip.wav", "sound_win2.wav", "undock.wav"])
         self.assertEqual(sorted(p.name for p in (out / "Localization").iterdir()),
                          sorted(p.name for p in (CONTENT / "localization").glob("*.csv")))
+        for layout in ("lobby.json", "deck.json", "dialogs.json", "tablet/deck.json"):
+            self.assertEqual((out / "Layouts" / layout).read_text(),
+                             (CONTENT / "layouts" / layout).read_text(), layout)
         for folder in ("videos", "premiums"):
             duration, video, sound = _Probe(out / "bucket" / folder / "video_02.mp4")
             self.assertAlmostEqual(duration, 4.0, delta=0.1)
@@ -275,6 +279,16 @@ class GenerateTest(TempDirTest):
         self.assertEqual((video["width"], video["height"], video["pix_fmt"]), (1280, 720, "yuv420p"))
         self.assertEqual(sound["codec_name"], "aac")
         self.assertEqual([p.name for p in self.dir.iterdir() if p.name.startswith(".")], [])
+
+    def test_broken_layout_stops_the_build_naming_it(self):
+        src = self._Source()
+        (src / "layouts" / "tablet" / "deck.json").write_text('{"changes": [', encoding="utf-8")
+        run = subprocess.run([sys.executable, str(CONTENT / "generate.py"), "--out",
+                              str(self.dir / "out"), "--source", str(src), "--quiet"],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(str(src / "layouts" / "tablet" / "deck.json"), run.stderr)
+        self.assertFalse((self.dir / "out").exists())
 
     def test_failure_keeps_the_previous_pack(self):
         out = self.dir / "out"

@@ -20,6 +20,10 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+struct ConfigDeleter {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+
 struct LangSetDeleter {
     void operator()(FcLangSet* l) const { FcLangSetDestroy(l); }
 };
@@ -63,9 +67,10 @@ std::string Match(FcConfig* config, std::string_view family, int weight) {
 
 FontFiles FindCjkFonts() {
     FontFiles found;
-    // The process's configuration, loaded once (fontconfig's caches make later lookups quick).
-    if (!FcInit()) return found;
-    FcConfig* config = FcConfigGetCurrent();
+    // Loaded once per process and freed at exit (FcInit's own configuration is never freed).
+    static const std::unique_ptr<FcConfig, ConfigDeleter> loaded(FcInitLoadConfigAndFonts());
+    FcConfig* config = loaded.get();
+    if (!config) return found;
     for (const std::string_view family : kFamilies) {
         const std::string bold = Match(config, family, FC_WEIGHT_EXTRABOLD);
         const std::string regular = Match(config, family, FC_WEIGHT_REGULAR);
