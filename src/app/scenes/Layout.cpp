@@ -14,7 +14,7 @@ namespace sc {
 
 struct Layout::Entry {
     std::string name;
-    std::string path;  // "nodes: PlayerMode/Deck/buttonPlay", for messages
+    std::string path;  // "PlayerMode/Deck/buttonPlay" or "templates/Pack/image", for messages
     bool stretch = false;
     std::optional<Vec2> anchorMin, anchorMax, pivot, size, anchor;
     std::optional<Vec3> position;
