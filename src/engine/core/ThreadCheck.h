@@ -30,6 +30,8 @@ private:
 
 #ifdef SC_THREAD_CHECKS_ON
 #define SC_CHECK_THREAD(owner, entryPoint) (owner).Check(entryPoint)
+#define SC_IF_THREAD_CHECKS(statement) statement
 #else
 #define SC_CHECK_THREAD(owner, entryPoint) ((void)0)
+#define SC_IF_THREAD_CHECKS(statement) ((void)0)
 #endif

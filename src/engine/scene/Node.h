@@ -53,9 +53,7 @@ public:
     // Active state.
     bool ActiveSelf() const { return active_; }
     void SetActive(bool active) {
-#ifdef SC_THREAD_CHECKS_ON
-        CheckThread("Node::SetActive");
-#endif
+        SC_IF_THREAD_CHECKS(CheckThread("Node::SetActive"));
         active_ = active;
     }
     bool ActiveInHierarchy() const;
@@ -83,9 +81,7 @@ public:
     void SetOffsetMax(Vec2 v);
     // Anchors stretched over the whole parent with zero offsets.
     void StretchToParent();
-    void SetSize(float w, float h) {
-        sizeDelta = {w, h};
-    }
+    void SetSize(float w, float h) { sizeDelta = {w, h}; }
 
     Vec3 LocalPosition() const;
     void SetLocalPosition(Vec3 p);
@@ -147,17 +143,11 @@ public:
         if (auto* t = GetComponent<T>()) out.push_back(t);
         for (const auto& child : children_) child->GetComponentsInChildren(out);
     }
-    const std::vector<std::unique_ptr<Component>>& Components() const {
-        return components_;
-    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     // Survives scene changes (only for root nodes).
-    void DontDestroyOnLoad() {
-        keepOnLoad_ = true;
-    }
-    bool KeptOnLoad() const {
-        return keepOnLoad_;
-    }
+    void DontDestroyOnLoad() { keepOnLoad_ = true; }
+    bool KeptOnLoad() const { return keepOnLoad_; }
 
     // Copies this node's subtree: transform, active flag and parts. Components are not copied;
     // code that instantiates a template adds them to the copy.
