@@ -194,7 +194,8 @@ def _Verify(stage, packs):
                 missing.append(f"sources/{rel}")
     for rel in ("Splash/splash.mp4", "Sounds/bgm.wav", "Sounds/dock.wav", "Sounds/undock.wav",
                 "Sounds/flip.wav", "Sounds/sound_win2.wav", "Images/UI.json",
-                "RemoteConfig.json"):
+                "RemoteConfig.json", "Layouts/lobby.json", "Layouts/deck.json",
+                "Layouts/dialogs.json"):
         missing.append(f"interface/{rel}")
     missing = [rel for rel in missing
                if not (stage / rel).is_file() or (stage / rel).stat().st_size == 0]
@@ -214,6 +215,28 @@ def _ClearStale(parent, name):
         except PermissionError:
             continue
         shutil.rmtree(stale, ignore_errors=True)
+
+
+def _Layouts(source):
+    """The screens' layout files (layouts/*.json and their variant folders), read and checked
+    before anything is built: each must at least be JSON, so that a broken one stops the build
+    naming it. They are copied as they are."""
+    folder = source / "layouts"
+    layouts = []
+    for path in sorted(folder.rglob("*.json")):
+        try:
+            text = path.read_text(encoding="utf-8")
+            json.loads(text)
+        except (OSError, ValueError) as e:
+            raise ContentError(f"{path}: {e}") from e
+        layouts.append((path.relative_to(folder), text))
+    return layouts
+
+
+def _WriteLayouts(layouts, dest):
+    for relative, text in layouts:
+        (dest / relative).parent.mkdir(parents=True, exist_ok=True)
+        (dest / relative).write_text(text, encoding="utf-8")
 
 
 def _Replace(built, target):
@@ -242,6 +265,7 @@ def Stage(stageDir, jobs, log, source=HERE):
         raise ContentError(f"{remoteConfig}: {e}") from e
     if not isinstance(published, dict) or not isinstance(published.get("version"), str):
         raise ContentError(f"{remoteConfig}: expected an object with a \"version\" string")
+    layouts = _Layouts(source)
     tools = _Tools()
 
     stageDir = stageDir.resolve()
@@ -289,6 +313,7 @@ def Stage(stageDir, jobs, log, source=HERE):
             shutil.copyfile(csv, interface / "Localization" / csv.name)
         # The published values of the demo configuration service: the app's own version.
         shutil.copyfile(remoteConfig, interface / "RemoteConfig.json")
+        _WriteLayouts(layouts, interface / "Layouts")
         shutil.rmtree(work)
         _Verify(tmp, packs)
         _Replace(tmp, stageDir)

@@ -259,6 +259,7 @@ sound = "s/cat.wav"
                                    'scene = "meadow"\ntheme = "cat"\n')
         shutil.copytree(CONTENT / "localization", src / "localization")
         shutil.copyfile(CONTENT / "remote_config.json", src / "remote_config.json")
+        shutil.copytree(CONTENT / "layouts", src / "layouts")
         return src
 
     def _Run(self, mode, out, env=None, extra=()):
@@ -300,11 +301,24 @@ sound = "s/cat.wav"
         self.assertEqual(sorted(p.name for p in (interface / "Localization").iterdir()),
                          sorted(p.name for p in (CONTENT / "localization").glob("*.csv")))
         self.assertFalse((interface / "Catalogue.json").exists())
+        for layout in ("lobby.json", "deck.json", "dialogs.json", "tablet/deck.json"):
+            self.assertEqual((interface / "Layouts" / layout).read_text(),
+                             (CONTENT / "layouts" / layout).read_text(), layout)
         duration, video, sound = _Probe(interface / "Splash" / "splash.mp4")
         self.assertTrue(2.5 <= duration <= 3.0)
         self.assertEqual((video["width"], video["height"], video["pix_fmt"]), (1280, 720, "yuv420p"))
         self.assertEqual(sound["codec_name"], "aac")
         self.assertEqual([p.name for p in self.dir.iterdir() if p.name.startswith(".")], [])
+
+    def test_broken_layout_stops_the_build_naming_it(self):
+        src = self._Source()
+        (src / "layouts" / "tablet" / "deck.json").write_text('{"changes": [', encoding="utf-8")
+        run = subprocess.run([sys.executable, str(CONTENT / "generate.py"), "--stage",
+                              str(self.dir / "stage"), "--source", str(src), "--quiet"],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn(str(src / "layouts" / "tablet" / "deck.json"), run.stderr)
+        self.assertFalse((self.dir / "stage").exists())
 
     def test_failure_keeps_the_previous_stage(self):
         stage = self.dir / "stage"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/core/AppContext.h"
+#include "engine/jobs/JobPool.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Runtime.h"
 #include "platform/Device.h"
 #include "ui/Popup.h"
 
@@ -98,7 +100,6 @@ void RemoteConfigManager::StopClient() {
 }
 
 ConfigDefaults RemoteConfigManager::Defaults() const {
-    std::lock_guard lock(defaultsMutex_);
     return defaults_;
 }
 
@@ -111,7 +112,10 @@ void RemoteConfigManager::Start() {
         OnDependencies(kRemoteConfigNotConfigured);
         return;
     }
-    client_->CheckAndFixDependenciesAsync([this](int status) { OnDependencies(status); });
+    // The client reports on its worker; the steps after each report run on the main thread.
+    client_->CheckAndFixDependenciesAsync([this, &jobs = GetRuntime().Jobs()](int status) {
+        jobs.Post([this, status] { OnDependencies(status); }, LifeToken());
+    });
 }
 
 void RemoteConfigManager::OnDestroy() {
@@ -119,16 +123,14 @@ void RemoteConfigManager::OnDestroy() {
 }
 
 void RemoteConfigManager::OnDependencies(int status) {
+    if (!client_) return;  // stopped since the report was made
     if (status != kRemoteConfigAvailable) {
         log::Error("Could not resolve all remote configuration dependencies: {}", status);
         return;
     }
     ConfigDefaults defaults;
     for (const auto& [key, value] : kDefaults) defaults.emplace(key, value);
-    {
-        std::lock_guard lock(defaultsMutex_);
-        defaults_ = defaults;
-    }
+    defaults_ = defaults;
     client_->SetDefaults(defaults);
     CheckVersion();
 }
@@ -137,10 +139,13 @@ void RemoteConfigManager::CheckVersion() {
     if (!client_) return;
     // No cache: every start asks the service for fresh values.
     client_->FetchAsync(std::chrono::seconds(0),
-                        [this](const FetchTaskResult& task) { VersionFetchComplete(task); });
+                        [this, &jobs = GetRuntime().Jobs()](const FetchTaskResult& task) {
+                            jobs.Post([this, task] { VersionFetchComplete(task); }, LifeToken());
+                        });
 }
 
 void RemoteConfigManager::VersionFetchComplete(const FetchTaskResult& fetchTask) {
+    if (!client_) return;  // stopped since the report was made
     if (fetchTask.isCanceled) {
         log::Info("Fetch canceled.");
     } else if (fetchTask.isFaulted) {

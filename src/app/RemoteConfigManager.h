@@ -4,12 +4,12 @@
 // defaults, fetches fresh values and, when the published "version" is higher than the app's own,
 // has the dialog show the update notice that opens "app_link_android".
 //
-// The client reports on its worker thread, and the steps after each report run there: they log,
-// read values, and write the dialog's link and update flag, which the dialog acts on in its next
-// frame. Nothing here touches a screen object.
+// The client reports on its worker thread; each report is posted to the main thread through the
+// runtime's job pool, and the steps after it (logging, reading values, giving the dialog its link
+// and update flag) run there at the next frame's delivery point. A report that arrives after the
+// component has gone is dropped.
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -51,7 +51,6 @@ private:
     std::unique_ptr<IRemoteConfig> owned_;
     // The client for the reports: still set while the client is being destroyed.
     IRemoteConfig* client_ = nullptr;
-    mutable std::mutex defaultsMutex_;
     ConfigDefaults defaults_;
     std::unique_ptr<DefaultsView> defaultsView_;
 };

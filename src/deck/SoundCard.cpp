@@ -53,8 +53,7 @@ void SoundCard::Refresh() {
     const std::string name =
         model->isFront ? CardSpriteName(prefix, index + 1) : CardBackSpriteName(prefix, index + 1);
     if (image && image->image) {
-        image->image->sprite =
-            AtlasManager::Instance ? AtlasManager::Instance->CardSprite(name) : nullptr;
+        image->image->sprite = AtlasManager::CardSprite(name);
         image->image->color = Color::White();
     }
     LoadScore(index);
@@ -130,7 +129,7 @@ void SoundCard::Dock(bool positionOnly) {
     if (parentScrollRect) parentScrollRect->SetEnabled(false);
     isDock = true;
     deck->canDrag = false;
-    AudioManager::Instance->Play("dock");
+    AudioManager::Current().Play("dock");
     TweenManager& tw = GetRuntime().Tweens();
     Node& n = GetNode();
     tw.Complete(&n);
@@ -159,7 +158,7 @@ void SoundCard::UnDock() {
     Node& n = GetNode();
     deck->isDocked = false;
     if (parentScrollRect) parentScrollRect->SetEnabled(true);
-    AudioManager::Instance->Play("undock");
+    AudioManager::Current().Play("undock");
     deck->buttonPlay->button->interactable = false;
     deck->buttonSing->button->interactable = false;
     deck->buttonFlip->button->interactable = true;

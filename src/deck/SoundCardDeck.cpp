@@ -161,9 +161,9 @@ CarouselCell* SoundCardDeck::GetCellView(Carousel& s, int dataIndex, int) {
 void SoundCardDeck::OnScrollerSnapped(Carousel&, int, int dataIndex, CarouselCell* cellView) {
     if (!cellView) return;
     auto* card = static_cast<SoundCard*>(cellView);
-    if (backgroundImage && backgroundImage->image && AtlasManager::Instance) {
+    if (backgroundImage && backgroundImage->image) {
         backgroundImage->image->sprite =
-            AtlasManager::Instance->CardSprite(CardBackSpriteName(CurrentPrefix(), dataIndex + 1));
+            AtlasManager::CardSprite(CardBackSpriteName(CurrentPrefix(), dataIndex + 1));
     }
     adjustVideo->Stop();
     currentSoundCard = card;
@@ -267,7 +267,7 @@ void SoundCardDeck::OnClickPlay() {
         tw.Color(*wordText->text, Color::White(), 0);
         tw.Complete(wordText);
         tw.PunchScale(*wordText, {1, 1, 1}, 1, 4, 1);
-        AudioManager::Instance->Play(WordSoundName(CurrentPrefix(), currentIndex + 1));
+        AudioManager::Current().Play(WordSoundName(CurrentPrefix(), currentIndex + 1));
         NormalStars();
         return;
     }
@@ -358,7 +358,7 @@ void SoundCardDeck::OnClickFlip() {
         return;
     const int index = currentIndex;
     const int generation = listGeneration_;
-    AudioManager::Instance->Play("flip");
+    AudioManager::Current().Play("flip");
     buttonFlip->button->interactable = false;
     Node* imageNode = currentSoundCard->image;
     TweenManager& tw = GetRuntime().Tweens();
@@ -372,8 +372,7 @@ void SoundCardDeck::OnClickFlip() {
             const std::string name = model.isFront
                                          ? CardSpriteName(CurrentPrefix(), currentIndex + 1)
                                          : CardBackSpriteName(CurrentPrefix(), currentIndex + 1);
-            if (AtlasManager::Instance)
-                imageNode->image->sprite = AtlasManager::Instance->CardSprite(name);
+            imageNode->image->sprite = AtlasManager::CardSprite(name);
         }
         t.Kill(imageNode->image.get());
         t.LocalRotate(*imageNode, {0, 0, 0}, 0.3f).OnComplete([this] {

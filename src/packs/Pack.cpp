@@ -17,9 +17,7 @@ void Pack::Init(PackSelector& parent, const ModelPack& packModel, int) {
     parentScrollRect = parent.scroller ? &parent.scroller->GetScrollRect() : nullptr;
     model = &packModel;
     if (image && image->image) {
-        image->image->sprite = AtlasManager::Instance
-                                   ? AtlasManager::Instance->CardSprite(model->cardSpriteName)
-                                   : nullptr;
+        image->image->sprite = AtlasManager::CardSprite(model->cardSpriteName);
     }
 }
 

@@ -66,8 +66,7 @@ void PackSelector::OnScrollerSnapped(Carousel&, int, int dataIndex, CarouselCell
     const ModelPack& model = list[dataIndex];
     auto* pack = static_cast<Pack*>(cellView);
     if (backgroundImage && backgroundImage->image) {
-        backgroundImage->image->sprite =
-            AtlasManager::Instance ? AtlasManager::Instance->CardSprite(model.cardBGName) : nullptr;
+        backgroundImage->image->sprite = AtlasManager::CardSprite(model.cardBGName);
     }
     currentIndex = dataIndex;
     currentPack = pack;

@@ -121,11 +121,7 @@ void ScoreManager::ShowLabel(std::function<void()> handBack) {
 
 Routine ScoreManager::PlaySound() {
     co_await WaitSeconds{kSoundDelay};
-    if (!AudioManager::Instance) {
-        log::Warn("No sound registry; {} is not played", kWinSound);
-        co_return;
-    }
-    AudioManager::Instance->Play(kWinSound);
+    AudioManager::Current().Play(kWinSound);
 }
 
 }  // namespace sc

@@ -37,10 +37,15 @@ void AtlasManager::Create() {
     GetNode().DontDestroyOnLoad();
 }
 
-std::shared_ptr<const Sprite> AtlasManager::CardSprite(std::string_view name) const {
-    auto it = dictAtlas.find(kCardsKey);
-    if (it == dictAtlas.end() || !it->second) return nullptr;
-    return it->second->GetSprite(name);
+std::shared_ptr<const SpriteAtlas> AtlasManager::Cards() {
+    if (!Instance) return nullptr;
+    const auto it = Instance->dictAtlas.find(kCardsKey);
+    return it == Instance->dictAtlas.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const Sprite> AtlasManager::CardSprite(std::string_view name) {
+    const auto atlas = Cards();
+    return atlas ? atlas->GetSprite(name) : nullptr;
 }
 
 }  // namespace sc

@@ -22,6 +22,8 @@ public:
     static constexpr const char* kCardsKey = "Cards";
     static constexpr const char* kCardsPath = "Images/Cards";
 
+    // The single instance; code outside the registry reaches it through the two lookups below,
+    // which handle a run without one.
     static AtlasManager* Instance;
 
     explicit AtlasManager(AppContext& context);
@@ -31,8 +33,11 @@ public:
 
     void Create() override;
 
-    // A sprite of the card atlas, or null when the atlas or the name is missing.
-    std::shared_ptr<const Sprite> CardSprite(std::string_view name) const;
+    // The card atlas, or null when there is no registry or its atlas did not load.
+    static std::shared_ptr<const SpriteAtlas> Cards();
+    // A sprite of the card atlas, or null when the registry, its atlas or the name is missing:
+    // the product shows no picture for a lookup that finds nothing.
+    static std::shared_ptr<const Sprite> CardSprite(std::string_view name);
 
 private:
     AppContext& context_;

@@ -1,14 +1,14 @@
 #include "app/core/AudioManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <future>
-#include <thread>
 
 #include "app/core/AppContext.h"
+#include "engine/jobs/JobPool.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Runtime.h"
 #include "platform/Audio.h"
 
 namespace sc {
@@ -19,18 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sounds being decoded on worker threads. They are registered at the first look at the
+// The sounds being decoded on the runtime's job pool. They are registered at the first look at the
 // registry, so that building the rest of the scene (and decoding its pictures) overlaps them.
 struct PendingDecode {
     std::vector<fs::path> files;
-    std::vector<std::shared_ptr<AudioClip>> results;
-    std::vector<std::string> errors;
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> threads;
-    ~PendingDecode() {
-        for (auto& t : threads)
-            if (t.joinable()) t.join();
-    }
+    std::vector<std::future<std::shared_ptr<AudioClip>>> results;
 };
 
 std::unique_ptr<PendingDecode>& Pending() {
@@ -48,7 +41,15 @@ std::map<std::string, std::shared_ptr<AudioClip>>& Clips() {
 void FinishPending() {
     std::unique_ptr<PendingDecode> job = std::move(Pending());
     if (!job) return;
-    for (auto& t : job->threads) t.join();
+    std::vector<std::shared_ptr<AudioClip>> decoded(job->files.size());
+    std::vector<std::string> errors(job->files.size());
+    for (size_t i = 0; i < job->files.size(); ++i) {
+        try {
+            decoded[i] = job->results[i].get();
+        } catch (const std::exception& e) {
+            errors[i] = e.what();
+        }
+    }
     auto& clips = Clips();
     for (size_t i = 0; i < job->files.size(); ++i) {
         const std::string name = job->files[i].stem().string();
@@ -58,10 +59,10 @@ void FinishPending() {
                        job->files[i].string());
             break;
         }
-        if (job->results[i]) {
-            clips[name] = job->results[i];
+        if (decoded[i]) {
+            clips[name] = decoded[i];
         } else {
-            log::Error("Sound not loaded: {}", job->errors[i]);
+            log::Error("Sound not loaded: {}", errors[i]);
         }
     }
 }
@@ -71,6 +72,11 @@ void FinishPending() {
 std::map<std::string, std::shared_ptr<AudioClip>>& AudioManager::dictionaryAudios() {
     FinishPending();
     return Clips();
+}
+
+AudioManager& AudioManager::Current() {
+    if (!Instance) throw SoundNotFoundError("No sound registry: no sound can be played");
+    return *Instance;
 }
 
 AudioManager::AudioManager(AppContext& context) : context_(context) {
@@ -98,25 +104,15 @@ void AudioManager::Create() {
         }
         if (ec) log::Error("Sound folder {} cannot be read: {}", folder.string(), ec.message());
         std::sort(files.begin(), files.end());
-        // Decoding is the slow part of start-up: it runs on a few threads while the scene is built.
+        // Decoding is the slow part of start-up: it runs on the job pool while the scene is built.
         auto job = std::make_unique<PendingDecode>();
         job->files = std::move(files);
-        job->results.resize(job->files.size());
-        job->errors.resize(job->files.size());
-        const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 3);
         IAudioSystem* audio = &context_.audio;
-        PendingDecode* decode = job.get();
-        for (size_t w = 0; w < std::min(workers, decode->files.size()); ++w) {
-            decode->threads.emplace_back([audio, decode] {
-                for (size_t i = decode->next++; i < decode->files.size(); i = decode->next++) {
-                    try {
-                        decode->results[i] = audio->DecodeClip(decode->files[i].string(),
-                                                               decode->files[i].stem().string());
-                    } catch (const std::exception& e) {
-                        decode->errors[i] = e.what();
-                    }
-                }
-            });
+        for (const fs::path& file : job->files) {
+            job->results.push_back(context_.runtime.Jobs().Run(
+                [audio, path = file.string(), name = file.stem().string()] {
+                    return audio->DecodeClip(path, name);
+                }));
         }
         Pending() = std::move(job);
     } else if (Instance != this) {

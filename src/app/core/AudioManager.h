@@ -26,7 +26,11 @@ public:
     static constexpr const char* kTypeName = "AudioManager";
     static constexpr const char* kSoundsFolder = "Sounds";
 
+    // The single instance; code outside the registry reaches it through Current.
     static AudioManager* Instance;
+    // The single instance. A run without one fails the lookup like an unknown sound name: a
+    // SoundNotFoundError that stops the caller's operation and is logged where it is caught.
+    static AudioManager& Current();
     // Class-wide: filled by the first instance.
     static std::map<std::string, std::shared_ptr<AudioClip>>& dictionaryAudios();
 

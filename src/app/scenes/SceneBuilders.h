@@ -1,12 +1,12 @@
 #pragma once
-// The parts of the main scene, each built into the main canvas. Scenes.cpp calls them in order and
-// wires the controllers to each other.
+// The parts of the main scene, each built from its layout file into the main canvas. Scenes.cpp
+// loads the layouts, calls the builders in order and wires the controllers to each other.
 
 namespace sc {
 
 struct AppContext;
 class Node;
-class UiBuilder;
+class Layout;
 class PackSelector;
 class SoundCardApplicationManager;
 class SoundCardDeck;
@@ -15,12 +15,12 @@ class IAudioSource;
 
 // The deck screen ("PlayerMode") with its card carousel, dock, commands, video surface, stars,
 // microphone indicator, visualizer, score overlay and hand guide.
-SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas,
+SoundCardDeck& BuildDeckScreen(AppContext& ctx, const Layout& layout, Node& canvas,
                                SoundCardApplicationManager& manager, PackSelector& selector,
                                IAudioSource& bgm);
 
 // The message dialog, the settings page, the premium offer and the download dialog.
-Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas,
+Popup& BuildDialogs(AppContext& ctx, const Layout& layout, Node& canvas,
                     SoundCardApplicationManager& manager);
 
 }  // namespace sc

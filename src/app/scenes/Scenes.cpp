@@ -1,5 +1,6 @@
 #include "app/scenes/Scenes.h"
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -13,8 +14,8 @@
 #include "app/core/Localization.h"
 #include "app/core/LocalizedText.h"
 #include "app/core/Settings.h"
+#include "app/scenes/Layout.h"
 #include "app/scenes/SceneBuilders.h"
-#include "app/scenes/UiBuilder.h"
 #include "catalogue/SoundCardData.h"
 #include "deck/SoundCardDeck.h"
 #include "engine/log/Log.h"
@@ -85,10 +86,10 @@ public:
 class FirstScreenPages : public Component {
 public:
     static constexpr const char* kTypeName = "FirstScreenPages";
-    explicit FirstScreenPages(std::vector<std::shared_ptr<const SpriteAtlas>> atlases)
+    FirstScreenPages(std::vector<std::shared_ptr<const SpriteAtlas>> atlases, JobPool& jobs)
         : atlases_(std::move(atlases)) {
         startOrder = std::numeric_limits<int>::max();
-        for (const auto& atlas : atlases_) atlas->OpenBatch();
+        for (const auto& atlas : atlases_) atlas->OpenBatch(jobs);
     }
     // Gone before its first frame (the renderer may be going too): no textures are made.
     ~FirstScreenPages() override {
@@ -103,60 +104,58 @@ private:
     std::vector<std::shared_ptr<const SpriteAtlas>> atlases_;
 };
 
-// The pack screen: the looping pack carousel, its arrows and the start button.
-PackSelector& BuildLobby(UiBuilder& ui, Node& canvas, SoundCardApplicationManager& manager,
-                         IDevice& device) {
-    Node& lobby = ui.Stretch(canvas, "LobbyMode");
+// The pack screen: the looping pack carousel, its arrows, the start and settings buttons.
+PackSelector& BuildLobby(AppContext& ctx, const Layout& layout, Node& canvas,
+                         SoundCardApplicationManager& manager) {
+    layout.Build(canvas);
+    Node& lobby = layout.Find(canvas, "LobbyMode");
     lobby.AddComponent<UIElement>("LobbyMode");
-    Node& background = ui.Stretch(lobby, "backgroundImage");
-    background.AddImage().sprite =
-        AtlasManager::Instance ? AtlasManager::Instance->CardSprite("soundcard_bg_pack1") : nullptr;
-    Node& scrollerNode = lobby.CreateChild("scroller");
-    scrollerNode.anchorMin = {0, 0.5f};
-    scrollerNode.anchorMax = {1, 0.5f};
-    scrollerNode.sizeDelta = {0, 640};
-    scrollerNode.SetLocalPosition({0, 10, 0});
-    scrollerNode.AddImage().color = {1, 1, 1, 0};  // catches drags between the cells
-    auto& scroller = scrollerNode.AddComponent<Carousel>();
+    auto& scroller = layout.Find(lobby, "scroller").AddComponent<Carousel>();
 
     auto& selector = lobby.AddComponent<PackSelector>();
     selector.startOrder = -10;  // the deck reads the current pack in its own set-up
     selector.scroller = &scroller;
-    selector.backgroundImage = &background;
+    selector.backgroundImage = &layout.Find(lobby, "backgroundImage");
     selector.applicationManager = &manager;
     manager.packSelector = &selector;
-    selector.cellViewTemplate = {"Pack", [](Node& content) -> CarouselCell& {
-                                     Node& cell = content.CreateChild("Pack");
-                                     cell.SetSize(PackSelector::kCellSize, 600);
-                                     Node& picture = cell.CreateChild("image");
-                                     picture.SetSize(440, 560);
-                                     picture.AddImage();
-                                     auto& pack = cell.AddComponent<Pack>();
-                                     pack.image = &picture;
-                                     return pack;
-                                 }};
+    // Cells are made as the carousel needs them: they keep the layout.
+    selector.cellViewTemplate = {
+        "Pack", [keep = layout.shared_from_this()](Node& content) -> CarouselCell& {
+            Node& cell = keep->Instantiate("Pack", content);
+            auto& pack = cell.AddComponent<Pack>();
+            pack.image = &keep->Find(cell, "image");
+            return pack;
+        }};
     // The title and buttons keep clear of notches and system bars; the background and the pack
     // row run under them.
-    Node& safeArea = ui.Stretch(lobby, "SafeArea");
-    safeArea.AddComponent<PinToSafeArea>(device);
-    UiBuilder::AnchorAt(ui.KeyLabel(safeArea, "Title", "Lobby.Title", 96, {1400, 150}, {0, 430, 0},
-                                    {0.96f, 0.45f, 0.30f, 1}),
-                        {0.5f, 1});
+    Node& safeArea = layout.Find(lobby, "SafeArea");
+    safeArea.AddComponent<PinToSafeArea>(ctx.device);
     selector.buttonSlideLeft =
-        &UiBuilder::AnchorAt(ui.Button(safeArea, "buttonSlideLeft", "arrow_left", {150, 150},
-                                       {-820, 10, 0}, [&selector] { selector.SlideLeft(); }),
-                             {0, 0.5f});
+        &layout.OnClick(safeArea, "buttonSlideLeft", [&selector] { selector.SlideLeft(); });
     selector.buttonSlideRight =
-        &UiBuilder::AnchorAt(ui.Button(safeArea, "buttonSlideRight", "arrow_right", {150, 150},
-                                       {820, 10, 0}, [&selector] { selector.SlideRight(); }),
-                             {1, 0.5f});
-    Node& start = UiBuilder::AnchorAt(
-        ui.Button(safeArea, "buttonStart", "button_start", {440, 150}, {0, -420, 0}, [] {}),
-        {0.5f, 0});
-    ui.KeyLabel(start, "label", "Lobby.Start", 64, {400, 120}, {0, 0, 0});
-    selector.buttonStart = &start;
+        &layout.OnClick(safeArea, "buttonSlideRight", [&selector] { selector.SlideRight(); });
+    selector.buttonStart = &layout.Find(safeArea, "buttonStart");
+    layout.OnClick(safeArea, "buttonSettings", [&ctx] { ctx.runtime.UI().Show("SettingsPopup"); });
     lobby.AddComponent<PacksAlias>(scroller);
     return selector;
+}
+
+// Screens nearer 4:3 than 16:9 (tablets) take the layouts' tablet variants.
+constexpr float kTabletAspect = (4.0f / 3 + 16.0f / 9) / 2;
+
+// The layout file `name` of the main scene's screens, with its tablet changes on a tablet.
+std::shared_ptr<const Layout> LoadLayout(AppContext& ctx, const std::string& name) {
+    const int w = ctx.runtime.ScreenWidth(), h = ctx.runtime.ScreenHeight();
+    const bool tablet = h > 0 && static_cast<float>(w) / static_cast<float>(h) < kTabletAspect;
+    LayoutContext context;
+    context.localization = &ctx.localization;
+    context.atlas = [&ctx](std::string_view atlas) -> const SpriteAtlas* {
+        if (atlas == "Cards") return AtlasManager::Cards().get();
+        return ctx.uiAtlas.get();
+    };
+    return Layout::Load(ctx.ContentPath("Layouts/" + name + ".json"),
+                        tablet ? ctx.ContentPath("Layouts/tablet/" + name + ".json") : "",
+                        std::move(context));
 }
 
 // Everything that survives scene changes and has no screen of its own.
@@ -181,19 +180,19 @@ void BuildMain(AppContext& ctx, Runtime& rt) {
     Node& canvas = rt.CreateRoot("MainCanvas");
     canvas.AddCanvas();
     std::vector<std::shared_ptr<const SpriteAtlas>> atlases;
-    if (AtlasManager::Instance) {
-        if (auto it = AtlasManager::Instance->dictAtlas.find(AtlasManager::kCardsKey);
-            it != AtlasManager::Instance->dictAtlas.end() && it->second)
-            atlases.push_back(it->second);
-    }
+    if (auto cards = AtlasManager::Cards()) atlases.push_back(std::move(cards));
     if (ctx.uiAtlas) atlases.push_back(ctx.uiAtlas);
-    canvas.AddComponent<FirstScreenPages>(std::move(atlases));
-    UiBuilder ui(ctx);
-    PackSelector& selector = BuildLobby(ui, canvas, *manager, ctx.device);
+    canvas.AddComponent<FirstScreenPages>(std::move(atlases), rt.Jobs());
+    // Read while the pages' batches are open: the sprites they name are decoded side by side.
+    const auto lobbyLayout = LoadLayout(ctx, "lobby");
+    const auto deckLayout = LoadLayout(ctx, "deck");
+    const auto dialogsLayout = LoadLayout(ctx, "dialogs");
+    PackSelector& selector = BuildLobby(ctx, *lobbyLayout, canvas, *manager);
     // The background music plays from the start; docking fades it out.
     auto& music = canvas.AddComponent<MusicPlayer>(ctx);
-    SoundCardDeck& deck = BuildDeckScreen(ctx, ui, canvas, *manager, selector, *music.source);
-    Popup& popup = BuildDialogs(ctx, ui, canvas, *manager);
+    SoundCardDeck& deck =
+        BuildDeckScreen(ctx, *deckLayout, canvas, *manager, selector, *music.source);
+    Popup& popup = BuildDialogs(ctx, *dialogsLayout, canvas, *manager);
     deck.popup = &popup;
     deck.adjustVideo->popup = &popup;
     // Under the dialog's node, so that it is gone, with its reports, before the dialog is.
@@ -201,11 +200,6 @@ void BuildMain(AppContext& ctx, Runtime& rt) {
         popup.GetNode().CreateChild("RemoteConfigManager").AddComponent<RemoteConfigManager>(ctx);
     remoteConfig.popup = &popup;
     selector.buttonStart->button->onClick = [&deck] { deck.OpenDeck(); };
-    Node* lobbySafeArea = canvas.Find("LobbyMode/SafeArea");
-    UiBuilder::AnchorAt(
-        ui.Button(*lobbySafeArea, "buttonSettings", "button_settings", {150, 150}, {840, 440, 0},
-                  [&ctx] { ctx.runtime.UI().Show("SettingsPopup"); }),
-        {1, 1});
 }
 
 }  // namespace

@@ -29,17 +29,24 @@ Node::~Node() {
     components_.clear();
 }
 
+void Node::CheckThread(const char* entryPoint) const {
+    runtime_->MainThread().Check(entryPoint);
+}
+
 Node& Node::CreateChild(std::string name) {
+    SC_CHECK_THREAD(runtime_->MainThread(), "Node::CreateChild");
     return AddChild(std::make_unique<Node>(*runtime_, std::move(name)));
 }
 
 Node& Node::AddChild(std::unique_ptr<Node> child) {
+    SC_CHECK_THREAD(runtime_->MainThread(), "Node::AddChild");
     child->parent_ = this;
     children_.push_back(std::move(child));
     return *children_.back();
 }
 
 void Node::SetParent(Node& newParent, bool keepWorldPosition) {
+    SC_CHECK_THREAD(runtime_->MainThread(), "Node::SetParent");
     if (&newParent == parent_) return;
     const Vec3 world = WorldPosition();
     std::unique_ptr<Node> self;
@@ -66,6 +73,7 @@ int Node::SiblingIndex() const {
 }
 
 void Node::SetAsLastSibling() {
+    SC_CHECK_THREAD(runtime_->MainThread(), "Node::SetAsLastSibling");
     if (!parent_) return;
     auto& s = parent_->children_;
     auto it = std::find_if(s.begin(), s.end(), [this](auto& p) { return p.get() == this; });
@@ -101,6 +109,7 @@ Node* Node::FindDeep(std::string_view name) const {
 }
 
 void Node::Destroy() {
+    SC_CHECK_THREAD(runtime_->MainThread(), "Node::Destroy");
     if (destroyed_) return;
     destroyed_ = true;
     runtime_->QueueDestroy(*this);
@@ -288,6 +297,7 @@ float Node::CanvasScale() const {
 }
 
 void Node::AttachComponent(std::unique_ptr<Component> component, const char* typeName) {
+    SC_CHECK_THREAD(runtime_->MainThread(), "Node::AddComponent");
     Component& c = *component;
     c.node_ = this;
     c.runtime_ = runtime_;

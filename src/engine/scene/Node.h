@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Lifetime.h"
+#include "engine/core/ThreadCheck.h"
 #include "engine/math/Types.h"
 #include "engine/scene/Affine.h"
 #include "engine/scene/Parts.h"
@@ -51,7 +52,10 @@ public:
 
     // Active state.
     bool ActiveSelf() const { return active_; }
-    void SetActive(bool active) { active_ = active; }
+    void SetActive(bool active) {
+        SC_IF_THREAD_CHECKS(CheckThread("Node::SetActive"));
+        active_ = active;
+    }
     bool ActiveInHierarchy() const;
 
     // Rect transform.
@@ -160,6 +164,7 @@ private:
         }
     }
     void AttachComponent(std::unique_ptr<Component> component, const char* typeName);
+    void CheckThread(const char* entryPoint) const;
     Vec2 ParentRectSize() const;
     Vec2 ParentPivotOffsetFor() const;
     void DestroyNow();

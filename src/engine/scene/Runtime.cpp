@@ -34,6 +34,7 @@ void Runtime::RegisterScene(std::string name, std::function<void(Runtime&)> buil
 }
 
 void Runtime::LoadScene(const std::string& name) {
+    SC_CHECK_THREAD(mainThread_, "Runtime::LoadScene");
     if (!sceneFactories_.count(name)) {
         log::Error("Scene not found: {}", name);
         return;
@@ -62,6 +63,7 @@ void Runtime::DoLoadScene(const std::string& name) {
 }
 
 Node& Runtime::CreateRoot(std::string name) {
+    SC_CHECK_THREAD(mainThread_, "Runtime::CreateRoot");
     roots_.push_back(std::make_unique<Node>(*this, std::move(name)));
     return *roots_.back();
 }
@@ -160,8 +162,10 @@ void Runtime::UpdateRootCanvases() {
 void Runtime::RunFrame(double measuredDelta) {
     inFrame_ = true;
     const uint64_t generation = sceneGeneration_;
+    SC_CHECK_THREAD(mainThread_, "Runtime::RunFrame");
     clock_.Tick(measuredDelta);
     UpdateRootCanvases();
+    jobs_.DeliverCompleted([this](const std::exception& e) { ReportError("Job", e); });
     StartPending();
     input_.Dispatch();
 

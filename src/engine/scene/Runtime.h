@@ -3,15 +3,16 @@
 // timer schedulers, the input system, the UI element manager, the scene roots and every component,
 // and runs one frame in this order:
 //   1. the clock ticks (virtual: exactly 1/60 s)
-//   2. first-frame set-ups of components not yet started (see below)
-//   3. queued input events are dispatched (press, drag, click, wheel, back key)
-//   4. fixed steps run for the accumulated time (FixedUpdate)
-//   5. platform work (`preUpdate`: video frame uploads, audio in headless runs)
-//   6. first-frame set-ups again (components created by input handlers), then every Update
-//   7. waiting routines resume
-//   8. tweens advance, then timed calls run
-//   9. the frame is drawn (canvas sorting order, then tree order)
-//  10. end of frame: destroyed nodes are removed, a requested scene is loaded
+//   2. completions of jobs that ended, and calls posted from other threads, run (`Jobs()`)
+//   3. first-frame set-ups of components not yet started (see below)
+//   4. queued input events are dispatched (press, drag, click, wheel, back key)
+//   5. fixed steps run for the accumulated time (FixedUpdate)
+//   6. platform work (`preUpdate`: video frame uploads, audio in headless runs)
+//   7. first-frame set-ups again (components created by input handlers), then every Update
+//   8. waiting routines resume
+//   9. tweens advance, then timed calls run
+//  10. the frame is drawn (canvas sorting order, then tree order)
+//  11. end of frame: destroyed nodes are removed, a requested scene is loaded
 // First-frame set-ups run in startOrder, then creation order, once per component, the first frame
 // its node is active; all components of a newly built scene are created before any of them starts.
 
@@ -22,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ThreadCheck.h"
 #include "engine/input/EventSystem.h"
+#include "engine/jobs/JobPool.h"
 #include "engine/reflect/Reflectable.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/routine/TimerScheduler.h"
@@ -60,6 +63,10 @@ public:
     UIElementManager& UI() { return ui_; }
     IRenderer* Renderer() const { return renderer_; }
     FixedStepper& Fixed() { return fixed_; }
+    // The worker pool for work off the main thread; its completions run at step 2 of a frame.
+    JobPool& Jobs() { return jobs_; }
+    // The thread that created the runtime, which owns its tree, tweens and UI elements.
+    const ThreadOwner& MainThread() const { return mainThread_; }
 
     int ScreenWidth() const { return screenWidth_; }
     int ScreenHeight() const { return screenHeight_; }
@@ -81,9 +88,9 @@ public:
     void RunFrame(double measuredDelta = 0);
     bool InFrame() const { return inFrame_; }
 
-    // Platform work run each frame before the components' updates (step 5).
+    // Platform work run each frame before the components' updates (step 6).
     std::function<void()> preUpdate;
-    // Draws the frame (step 9); null in tests without a renderer.
+    // Draws the frame (step 10); null in tests without a renderer.
     std::function<void()> draw;
 
     // Path roots for automation: "SoundCardDeck", "Deck", ... (the first registration wins).
@@ -135,6 +142,9 @@ private:
     bool inFrame_ = false;
     bool quitRequested_ = false;
     std::map<std::string, const Reflectable*, std::less<>> pathRoots_;
+    ThreadOwner mainThread_;
+    // Last: destroyed first, after the tree, so that no task outlives what the runtime owns.
+    JobPool jobs_;
 };
 
 }  // namespace sc

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-#include <system_error>
 
+#include "engine/jobs/JobPool.h"
 #include "engine/log/Log.h"
 #include "platform/Renderer.h"
 
@@ -141,15 +141,10 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
 void SpriteAtlas::LoadPage(size_t page) const {
     Page& p = pages_[page];
     if (p.tried || p.decoding.valid()) return;
-    if (batchDepth_ > 0) {
-        try {
-            p.decoding = std::async(std::launch::async, [renderer = renderer_, path = p.path] {
-                return renderer->DecodeImage(path);
-            });
-            return;
-        } catch (const std::system_error&) {
-            // No thread to be had: decode it here.
-        }
+    if (batchDepth_ > 0 && jobs_) {
+        p.decoding = jobs_->Run(
+            [renderer = renderer_, path = p.path] { return renderer->DecodeImage(path); });
+        return;
     }
     FinishPage(page);
 }
@@ -172,13 +167,17 @@ void SpriteAtlas::FinishPage(size_t page) const {
 
 void SpriteAtlas::AbandonBatch() const {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    jobs_ = nullptr;
     for (Page& p : pages_) {
-        if (p.decoding.valid()) p.decoding = {};  // waits for the worker, then drops its picture
+        if (!p.decoding.valid()) continue;
+        p.decoding.wait();  // the worker is done with the renderer, then its picture is dropped
+        p.decoding = {};
     }
 }
 
 void SpriteAtlas::CloseBatch() const {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    jobs_ = nullptr;
     for (size_t page = 0; page < pages_.size(); ++page)
         if (pages_[page].decoding.valid()) FinishPage(page);
 }

@@ -8,8 +8,9 @@
 // first asked for; the renderer must outlive the atlas.
 //
 // While a batch is open (a screen being built), a sprite whose page is not loaded yet is handed
-// out at once and its page is decoded on a worker thread; closing the batch waits for those pages
-// and gives their sprites the textures. The pages one screen needs are so decoded side by side.
+// out at once and its page is decoded on the batch's job pool; closing the batch waits for those
+// pages and gives their sprites the textures. The pages one screen needs are so decoded side by
+// side.
 
 #include <cstddef>
 #include <future>
@@ -26,6 +27,7 @@ namespace sc {
 
 class IRenderer;
 class DecodedImage;
+class JobPool;
 
 class SpriteAtlas {
 public:
@@ -41,8 +43,11 @@ public:
     size_t PageCount() const { return pages_.size(); }
     size_t LoadedPageCount() const;
 
-    // Batches nest; the outermost close finishes the pages. Main thread only.
-    void OpenBatch() const { ++batchDepth_; }
+    // Batches nest; the outermost close finishes the pages. Main thread only. The pages are
+    // decoded on `jobs` (the outermost batch's), which must outlive the batch.
+    void OpenBatch(JobPool& jobs) const {
+        if (batchDepth_++ == 0) jobs_ = &jobs;
+    }
     void CloseBatch() const;
     // Closes a batch without making textures (when its screen goes away unused): the decoded
     // pages are dropped, and are loaded again when next asked for.
@@ -64,6 +69,7 @@ private:
 
     IRenderer* renderer_ = nullptr;
     mutable int batchDepth_ = 0;
+    mutable JobPool* jobs_ = nullptr;  // while a batch is open
     mutable std::vector<Page> pages_;
     std::map<std::string, PageSprite, std::less<>> sprites_;
 };

@@ -56,6 +56,7 @@ TweenManager::~TweenManager() {
 
 TweenRef TweenManager::Add(const void* target, const Lifetime* life, float duration,
                            Tween::Animator animator) {
+    SC_CHECK_THREAD(thread_, "TweenManager: making a tween");
     auto tween =
         std::make_shared<Tween>(target, life ? life->LifeToken() : std::weak_ptr<const void>{},
                                 life != nullptr, duration, std::move(animator));
@@ -64,6 +65,7 @@ TweenRef TweenManager::Add(const void* target, const Lifetime* life, float durat
 }
 
 void TweenManager::Update(float dt) {
+    SC_CHECK_THREAD(thread_, "TweenManager::Update");
     if (updating_) return;  // a callback cannot run a nested update
     updating_ = true;
     const double delta = dt > 0 ? dt : 0;
@@ -96,6 +98,7 @@ void TweenManager::Update(float dt) {
 
 template <class Action>
 int TweenManager::ForTarget(const void* target, Action action) {
+    SC_CHECK_THREAD(thread_, "TweenManager: killing or completing tweens");
     int count = 0;
     // By index: an animator's setter may add tweens while we walk.
     for (auto* list : {&tweens_, &pending_}) {

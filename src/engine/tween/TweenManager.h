@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Lifetime.h"
+#include "engine/core/ThreadCheck.h"
 #include "engine/math/Types.h"
 #include "engine/tween/TweenRef.h"
 
@@ -98,6 +99,7 @@ private:
     std::vector<std::shared_ptr<Tween>> retired_;  // ended this Update; kept for its capacity
     bool updating_ = false;
     std::mt19937 rng_;
+    ThreadOwner thread_;  // the main thread: tweens are made, run and killed there
 };
 
 }  // namespace sc

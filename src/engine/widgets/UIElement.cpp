@@ -23,6 +23,7 @@ void UIElement::Create() {
 }
 
 void UIElement::Show(bool instant) {
+    SC_CHECK_THREAD(GetRuntime().MainThread(), "UIElement::Show");
     Node& n = GetNode();
     CanvasGroup& g = *n.canvasGroup;
     TweenManager& tw = GetRuntime().Tweens();
@@ -42,6 +43,7 @@ void UIElement::Show(bool instant) {
 }
 
 void UIElement::Hide(bool instant) {
+    SC_CHECK_THREAD(GetRuntime().MainThread(), "UIElement::Hide");
     Node& n = GetNode();
     CanvasGroup& g = *n.canvasGroup;
     TweenManager& tw = GetRuntime().Tweens();

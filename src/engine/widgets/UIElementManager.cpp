@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log/Log.h"
+#include "engine/scene/Runtime.h"
 #include "engine/widgets/UIElement.h"
 
 namespace sc {
@@ -16,6 +17,7 @@ void UIElementManager::Unregister(UIElement& element) {
 }
 
 void UIElementManager::Show(std::string_view name, std::string_view category, bool instant) {
+    SC_CHECK_THREAD(runtime_.MainThread(), "UIElementManager::Show");
     bool any = false;
     for (UIElement* e : std::vector<UIElement*>(elements_)) {
         if (e->ElementName() == name && e->Category() == category) {
@@ -27,6 +29,7 @@ void UIElementManager::Show(std::string_view name, std::string_view category, bo
 }
 
 void UIElementManager::Hide(std::string_view name, std::string_view category, bool instant) {
+    SC_CHECK_THREAD(runtime_.MainThread(), "UIElementManager::Hide");
     for (UIElement* e : std::vector<UIElement*>(elements_)) {
         if (e->ElementName() == name && e->Category() == category) e->Hide(instant);
     }

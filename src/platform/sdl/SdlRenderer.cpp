@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "platform/sdl/FontLookup.h"
 #include "platform/sdl/SdlTexture.h"
 
 namespace sc {
@@ -23,18 +24,6 @@ constexpr size_t kMaxCachedFonts = 32;
 
 Uint8 ToByte(float v) {
     return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
-std::string FirstExisting(const std::vector<std::string>& dirs,
-                          const std::vector<std::string>& names) {
-    std::error_code ec;
-    for (const auto& name : names) {
-        for (const auto& dir : dirs) {
-            const std::filesystem::path p = std::filesystem::path(dir) / name;
-            if (std::filesystem::is_regular_file(p, ec)) return p.string();
-        }
-    }
-    return {};
 }
 
 // Lower-left, lower-right, upper-right, upper-left with sides along the axes (maybe mirrored).
@@ -56,7 +45,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
     // PNG support is set up here, once, so that pictures can then be decoded on several threads.
     IMG_Init(IMG_INIT_PNG);
     if (fonts_.regular.empty() || fonts_.bold.empty()) {
-        const FontFiles found = FindNanumFonts();
+        const FontFiles found = FindCjkFonts();
         if (fonts_.regular.empty()) fonts_.regular = found.regular;
         if (fonts_.bold.empty()) fonts_.bold = found.bold;
     }
@@ -69,19 +58,6 @@ SdlRenderer::~SdlRenderer() {
     if (ttfReady_) TTF_Quit();
     alive_.reset();
     SDL_DestroyRenderer(renderer_);
-}
-
-FontFiles SdlRenderer::FindNanumFonts() {
-    const std::vector<std::string> dirs = {"/usr/share/fonts/truetype/nanum",
-                                           "/usr/share/fonts/nanum", "/usr/local/share/fonts",
-                                           "/usr/share/fonts/truetype"};
-    FontFiles f;
-    f.bold = FirstExisting(
-        dirs, {"NanumSquareRoundEB.ttf", "NanumSquareRoundB.ttf", "NanumGothicExtraBold.ttf",
-               "NanumGothicBold.ttf", "NanumBarunGothicBold.ttf", "NanumSquareB.ttf"});
-    f.regular = FirstExisting(dirs, {"NanumSquareRoundR.ttf", "NanumGothic.ttf",
-                                     "NanumBarunGothic.ttf", "NanumSquareR.ttf"});
-    return f;
 }
 
 std::shared_ptr<ITexture> SdlRenderer::Wrap(SDL_Texture* texture, int w, int h,

@@ -18,7 +18,7 @@ struct _TTF_Font;
 
 namespace sc {
 
-// The font files used for text; empty paths are looked up among the installed Nanum fonts.
+// The font files used for text; empty paths are looked up through fontconfig (FontLookup.h).
 struct FontFiles {
     std::string regular{};
     std::string bold{};
@@ -50,8 +50,6 @@ public:
     void SaveScreenshot(const std::string& path) override;
 
     SDL_Renderer* Raw() const { return renderer_; }
-    // The installed Nanum faces, preferring rounded bold ones; empty strings when none is found.
-    static FontFiles FindNanumFonts();
 
 private:
     _TTF_Font* FontFor(int pixelSize, bool bold);

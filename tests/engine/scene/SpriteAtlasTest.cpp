@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/jobs/JobPool.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SpriteAtlas.h"
 #include "platform/sdl/SdlHost.h"
@@ -66,12 +67,13 @@ TEST_F(SpriteAtlasTest, PagesAskedForInABatchGetTheirTexturesWhenTheBatchCloses)
         "sprites": {"Pack_01": {"page": 0, "x": 16, "y": 0, "w": 16, "h": 16},
                     "Pack_02": {"page": 0, "x": 0, "y": 0, "w": 16, "h": 16},
                     "Card_01_01": {"page": 1, "x": 0, "y": 0, "w": 8, "h": 8}}})");
+    JobPool jobs(2);
     const SpriteAtlas atlas = SpriteAtlas::Load(host.Renderer(), Base());
     std::shared_ptr<const Sprite> pack, other, card;
     {
-        atlas.OpenBatch();
+        atlas.OpenBatch(jobs);
         pack = atlas.GetSprite("Pack_01");
-        atlas.OpenBatch();  // batches nest
+        atlas.OpenBatch(jobs);  // batches nest
         card = atlas.GetSprite("Card_01_01");
         other = atlas.GetSprite("Pack_02");  // the same page, asked for again
         atlas.CloseBatch();
@@ -92,7 +94,7 @@ TEST_F(SpriteAtlasTest, PagesAskedForInABatchGetTheirTexturesWhenTheBatchCloses)
 
     // An abandoned batch makes no textures; the page loads when it is next asked for.
     const SpriteAtlas unused = SpriteAtlas::Load(host.Renderer(), Base());
-    unused.OpenBatch();
+    unused.OpenBatch(jobs);
     const auto early = unused.GetSprite("Card_01_01");
     unused.AbandonBatch();
     EXPECT_EQ(unused.LoadedPageCount(), 0u);
@@ -112,7 +114,7 @@ TEST_F(SpriteAtlasTest, PagesAskedForInABatchGetTheirTexturesWhenTheBatchCloses)
         truncate << std::string(200, 'x');
     }
     log::ClearHistory();
-    broken.OpenBatch();
+    broken.OpenBatch(jobs);
     broken.GetSprite("A");
     broken.GetSprite("B");
     broken.CloseBatch();

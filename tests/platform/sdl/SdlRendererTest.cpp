@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/sdl/FontLookup.h"
 #include "platform/sdl/SdlHost.h"
+#include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlTestSupport.h"
 
 namespace sc {
@@ -108,8 +110,9 @@ TEST_F(SdlRendererTest, ClipRectangleIsInYUpPixelsAndAnEmptyOneClears) {
 TEST_F(SdlRendererTest, TextRendersHangulWhiteAndWraps) {
     EXPECT_EQ(r.RenderText("", {32, true}, 0), nullptr);
 
-    const FontFiles fonts = SdlRenderer::FindNanumFonts();
+    const FontFiles fonts = FindCjkFonts();
     ASSERT_FALSE(fonts.bold.empty());
+    EXPECT_FALSE(fonts.regular.empty());
     ASSERT_EQ(TTF_Init(), 0);
     TTF_Font* font = TTF_OpenFont(fonts.bold.c_str(), 32);
     ASSERT_NE(font, nullptr);
