@@ -33,9 +33,11 @@ int EnvInt(const char* name, int fallback) {
     return value && *value ? std::atoi(value) : fallback;
 }
 
+// Sent before each write (intent) and after it has returned (committed).
 struct Report {
     int key;
     int score;
+    int committed;
 };
 
 // The child: best scores rise card after card, as sing-alongs would store them.
@@ -47,9 +49,11 @@ struct Report {
             const int key = static_cast<int>(random() % kScoreKeys);
             const std::string name = ScoreKey(key / 8, key % 8);
             const int score = prefs.GetInt(name, 69) + 1;
+            const Report intent{key, score, 0};
+            if (write(writeEnd, &intent, sizeof intent) != sizeof intent) break;
             prefs.SetInt(name, score);
-            const Report report{key, score};
-            if (write(writeEnd, &report, sizeof report) != sizeof report) break;
+            const Report done{key, score, 1};
+            if (write(writeEnd, &done, sizeof done) != sizeof done) break;
         }
     } catch (...) {
         _exit(3);
@@ -63,7 +67,8 @@ TEST(PreferencesKill, EveryReportedScoreSurvivesASigkillAtARandomMoment) {
     std::mt19937 random(seed);
     test::TempDir temp("killtest");
     const std::string path = temp.File("preferences.db");
-    std::map<int, int> reported;  // key -> highest score reported committed
+    std::map<int, int> reported;   // key -> highest score reported committed
+    std::map<int, int> attempted;  // key -> highest score a write was started for
     int writes = 0;
 
     for (int round = 0; round < rounds; ++round) {
@@ -84,8 +89,9 @@ TEST(PreferencesKill, EveryReportedScoreSurvivesASigkillAtARandomMoment) {
         kill(child, SIGKILL);
         Report report{};
         while (read(ends[0], &report, sizeof report) == sizeof report) {
-            reported[report.key] = std::max(reported[report.key], report.score);
-            ++writes;
+            auto& best = report.committed ? reported[report.key] : attempted[report.key];
+            best = std::max(best, report.score);
+            writes += report.committed;
         }
         close(ends[0]);
         int status = 0;
@@ -94,11 +100,13 @@ TEST(PreferencesKill, EveryReportedScoreSurvivesASigkillAtARandomMoment) {
             << "the writer failed on its own (exit " << WEXITSTATUS(status) << ")";
 
         SqlitePreferences reopened(path);
-        for (const auto& [key, score] : reported) {
-            // A write that committed just before the kill may not have been reported: one more.
-            const int stored = reopened.GetInt(ScoreKey(key / 8, key % 8), -1);
-            ASSERT_GE(stored, score) << ScoreKey(key / 8, key % 8) << " lost a committed write";
-            ASSERT_LE(stored, score + 1) << ScoreKey(key / 8, key % 8);
+        for (const auto& [key, score] : attempted) {
+            // A write cut by the kill may or may not have committed; a reported one has.
+            const std::string name = ScoreKey(key / 8, key % 8);
+            const int stored = reopened.GetInt(name, 69);
+            ASSERT_GE(stored, reported.count(key) ? reported[key] : 69)
+                << name << " lost a committed write";
+            ASSERT_LE(stored, score) << name << " holds a score never written";
         }
         for (const auto& entry : fs::directory_iterator(temp.Path())) {
             ASSERT_EQ(entry.path().string().find(".damaged"), std::string::npos)
