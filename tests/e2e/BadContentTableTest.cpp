@@ -266,6 +266,8 @@ TEST_P(BadContentTable, OneMessageNamingTheFileAndTheAppGoesOn) {
     const auto naming = LinesWith(run.output, row.named);
     ASSERT_EQ(naming.size(), 1u) << "lines naming " << row.named << ":\n" << run.output;
     EXPECT_NE(naming[0].find(row.problem), std::string::npos) << naming[0];
+    // Texts on screen do not repeat a failure already reported (once per label, as it was).
+    EXPECT_TRUE(LinesWith(run.output, "Language not found").empty()) << run.output;
     if (run.exitCode != row.exitCode && !row.knownFault.empty())
         GTEST_SKIP() << "known fault: " << row.knownFault << "\n" << run.output;
     EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
