@@ -221,7 +221,14 @@ const std::vector<Row>& Rows() {
              WriteFile(file, "\x89PNG not a document {{{");
              return std::vector<std::string>{"--remote-config", "file://" + file};
          },
-         "garbage.json", "not a JSON object"},
+         "garbage.json", "not valid JSON"},
+        {"remote configuration that is not an object",
+         [](const Content&, const TempDir& dir) {
+             const std::string file = dir / "list.json";
+             WriteFile(file, "[\"1.0.9\"]");
+             return std::vector<std::string>{"--remote-config", "file://" + file};
+         },
+         "list.json", "not a JSON object"},
         {"unusable bucket address",
          [](const Content&, const TempDir&) {
              return std::vector<std::string>{"--bucket", "ftp://nowhere.invalid/clips"};
