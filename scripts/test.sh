@@ -63,7 +63,7 @@ stage "ASan+UBSan suite"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" --timeout 600)
 stage "fuzz smoke runs"
-JOBS=$jobs fuzz/run.sh smoke build-asan "${FUZZ_SMOKE_RUNS:-3000}"
+JOBS=$jobs fuzz/run.sh smoke build-asan "${FUZZ_SMOKE_RUNS:-10000}"
 
 stage "ThreadSanitizer build (GCC)"
 build build-tsan "soundcards_tests" -DCMAKE_BUILD_TYPE=Debug -DSC_SANITIZE=thread \
