@@ -13,7 +13,7 @@
 
 namespace sc::fuzz {
 
-// A folder of this process's own, emptied by nobody but the target itself.
+// A folder of this process's own under TMPDIR (fuzz/run.sh points it into the build tree).
 inline const std::filesystem::path& ScratchDir() {
     static const std::filesystem::path dir = [] {
         auto d = std::filesystem::temp_directory_path() /
