@@ -1,7 +1,7 @@
 # The two quick-start commands: `make run` and `make test`. Both install what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build bootstrap bench format package
+.PHONY: run test build bootstrap bench format package fuzz
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -20,9 +20,19 @@ test: bootstrap
 package: build
 	@cmake --build build --target package
 
+# Long fuzzing: every target for FUZZ_SECONDS (default 600) from its corpus, JOBS at a time, in the
+# clang ASan+UBSan build that `make test` also uses. See docs/TESTING.md.
+FUZZ_SECONDS ?= 600
+fuzz: bootstrap
+	@cmake -S . -B build-asan -DSOUNDCARDS_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
+	  -DSC_SANITIZE=address,undefined -DSC_FUZZ=ON >/dev/null
+	@cmake --build build-asan -j$(JOBS) --target fuzz_targets
+	@JOBS=$(JOBS) bash fuzz/run.sh long build-asan $(FUZZ_SECONDS)
+
 bench: build
 	@cmake --build build -j$(JOBS) --target soundcards_bench
 	@./build/soundcards_bench
 
 format:
-	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -69,7 +69,9 @@ SoundCardData SoundCardData::FromJson(std::string_view json, std::string_view so
     Json root;
     try {
         root = Json::parse(json);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Syntax errors, and numbers that no double holds ("1e999"), which the library reports
+        // as out of range rather than as a parse error.
         Fail(sourceName, std::string("not valid JSON: ") + e.what());
     }
     if (!root.is_object() || !root.contains("m_Items")) {
@@ -110,6 +112,11 @@ void SoundCardData::Validate(std::string_view sourceName) const {
         if (m_Items[i].pack < 1) {
             Fail(sourceName, ItemName(m_Items, i) + ": pack number " +
                                  std::to_string(m_Items[i].pack) + " is below 1");
+        }
+        // The prefix is part of clip file names in the data folder and the bucket's folders.
+        if (m_Items[i].prefix.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+            Fail(sourceName, ItemName(m_Items, i) + ": prefix \"" + m_Items[i].prefix +
+                                 "\" holds a path separator; prefixes are parts of file names");
         }
     }
 

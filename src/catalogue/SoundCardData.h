@@ -4,7 +4,8 @@
 // "prefix"}, ...]}) and never changes, so it may be read from any thread.
 //
 // Loading checks what the rest of the system relies on: every pack number from 1 to the highest
-// has items, the card numbers of a pack run 1, 2, 3 ... and all items of a pack share one prefix.
+// has items, the card numbers of a pack run 1, 2, 3 ..., all items of a pack share one prefix, and
+// no prefix holds a path separator (prefixes are parts of file names).
 // Any failure is one CatalogueError naming the file, the item (index and id) and the problem.
 
 #include <cstdint>

@@ -1,7 +1,10 @@
 // Sound Cards: reads the settings, builds the application and runs it in a window, or headless
 // through an automation script.
 
+#include <SDL.h>
+
 #include <iostream>
+#include <string>
 
 #include "app/scenes/Scenes.h"
 #include "engine/log/Log.h"
@@ -26,6 +29,18 @@ void MoveOldDataFolder(const sc::Settings& settings) {
         log::Warn("{}: left in the old data folder, the new one already holds another", kept);
     for (const std::string& error : moved.errors)
         log::Error("Old data folder not moved: {}", error);
+}
+
+// A failure that stops the app goes to stderr and, in a window, into a message box as well: a
+// child's parent who started the app from the desktop has no terminal to read.
+void ReportFailure(const sc::Settings& settings, const std::string& message) {
+    std::cerr << "soundcards: " << message << "\n";
+    if (settings.headless) return;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Sound Cards", message.c_str(), nullptr) !=
+        0) {
+        std::cerr << "soundcards: the message could not be shown in a window: " << SDL_GetError()
+                  << "\n";
+    }
 }
 
 }  // namespace
@@ -61,7 +76,7 @@ int main(int argc, char** argv) {
         }
         return app.RunInteractive();
     } catch (const std::exception& e) {
-        std::cerr << "soundcards: " << e.what() << "\n";
+        ReportFailure(settings, e.what());
         return 1;
     }
 }

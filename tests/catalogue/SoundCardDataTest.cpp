@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SoundCardDataBadFileTest,
     ::testing::Values(
         BadCatalogueCase{"NotJson", "{\"m_Items\": [", {"not valid JSON"}},
+        BadCatalogueCase{
+            "NumberBeyondDouble", "{\"m_Items\": [{\"id\": 1e999}]}", {"not valid JSON", "1e999"}},
+        BadCatalogueCase{"InvalidUtf8", "{\"m_Items\": [\"\xff\"]}", {"not valid JSON"}},
         BadCatalogueCase{"NoItemsField", "{\"items\": []}", {"no \"m_Items\""}},
         BadCatalogueCase{"TopLevelArray", "[]", {"no \"m_Items\""}},
         BadCatalogueCase{"ItemsNotArray", "{\"m_Items\": {}}", {"must be an array"}},
@@ -139,6 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCatalogueCase{"CardNumberZero",
                          Catalogue({Item(1, 1, 0), Item(2, 1, 1)}),
                          {"m_Items[0] (id 1)", "card number 0"}},
+        BadCatalogueCase{"PrefixWithPathSeparator",
+                         Catalogue({Item(1, 1, 1, "../../pack1_")}),
+                         {"m_Items[0] (id 1)", "prefix \"../../pack1_\" holds a path separator"}},
         BadCatalogueCase{
             "MixedPrefixes",
             Catalogue({Item(1, 1, 2, "pack1_"), Item(2, 1, 1, "pack1_"), Item(3, 1, 3, "packX_")}),

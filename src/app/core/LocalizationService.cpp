@@ -80,6 +80,41 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     return text;
 }
 
+// The offset of the first byte that does not belong to well-formed UTF-8 (overlong forms,
+// surrogates and code points past U+10FFFF included), or npos.
+size_t FirstInvalidUtf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+        if (p[i] >= 0xC2 && p[i] <= 0xDF) {
+            length = 2;
+        } else if (p[i] >= 0xE0 && p[i] <= 0xEF) {
+            length = 3;
+            if (p[i] == 0xE0) low = 0xA0;
+            if (p[i] == 0xED) high = 0x9F;
+        } else if (p[i] >= 0xF0 && p[i] <= 0xF4) {
+            length = 4;
+            if (p[i] == 0xF0) low = 0x90;
+            if (p[i] == 0xF4) high = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high) return i;
+        for (size_t k = 2; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return i;
+        }
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 size_t LocalizationService::KeyIndex::SlotOf(std::string_view key, size_t hash) const {
@@ -128,7 +163,10 @@ LocalizationService::LocalizationService(std::string defaultFolder)
     : defaultFolder_(std::move(defaultFolder)) {}
 
 void LocalizationService::ReadTables(const std::string& folder) {
-    if (HasTables()) return;
+    // Also once a reading found nothing: lookups and listeners would otherwise read again (and a
+    // listener that looks its text up would set off another reading from inside the first).
+    if (HasTables() || readTried_) return;
+    readTried_ = true;
 
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -145,6 +183,11 @@ void LocalizationService::ReadTables(const std::string& folder) {
               [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
 
     for (const fs::path& file : files) ParseText(ReadWholeFile(file), file.string());
+    if (!HasTables()) {
+        throw LocalizationError(folder + (files.empty()
+                                              ? ": the localization folder holds no text files"
+                                              : ": the localization files hold no rows"));
+    }
     SetCurrentLanguage("English");
 }
 
@@ -154,9 +197,15 @@ void LocalizationService::ReadTables(const std::string& folder) {
 // would corrupt valid files: the span "," also occurs between two adjacent quoted cells.)
 // "[Newline]" counts as a line feed wherever it stands. A quote directly followed by another
 // quote stays in the text and the second one opens the span, so "" never makes an empty span.
-// An unterminated quote runs to the end of the text.
+// A quote that is never closed is an error (it would swallow every later row). CRLF ends a line:
+// inside a span the carriage return goes with the line end.
 void LocalizationService::ParseText(std::string_view text, std::string_view sourceName) {
     if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
+    if (const size_t bad = FirstInvalidUtf8(text); bad != std::string_view::npos) {
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(bad), '\n');
+        throw LocalizationError(std::string(sourceName) + ": line " + std::to_string(line) +
+                                " is not UTF-8 text (the file must be saved as UTF-8)");
+    }
 
     std::vector<Column> columns;
     bool haveHeader = false;
@@ -164,6 +213,7 @@ void LocalizationService::ParseText(std::string_view text, std::string_view sour
     int line = 1;
     int rowLine = 1;
     bool inQuote = false;
+    int quoteLine = 0;  // where the open span began
     // The cells of the row being read. Their buffers are kept from row to row (rows mostly have
     // the same number of cells), so reading a cell allocates nothing once the first rows are read.
     std::vector<std::string> cells(1);
@@ -224,11 +274,13 @@ void LocalizationService::ParseText(std::string_view text, std::string_view sour
                     *cell += '"';
                 } else {
                     inQuote = true;
+                    quoteLine = line;
                 }
                 break;
             case '\n':
                 ++line;
                 if (inQuote) {
+                    if (!cell->empty() && cell->back() == '\r') cell->pop_back();
                     *cell += kNewlineMarker;
                 } else {
                     endRow();
@@ -251,6 +303,10 @@ void LocalizationService::ParseText(std::string_view text, std::string_view sour
             }
         }
         ++i;
+    }
+    if (inQuote) {
+        throw LocalizationError(std::string(sourceName) + ": line " + std::to_string(quoteLine) +
+                                ": a double quote opens a text that is never closed");
     }
     endRow();
 }

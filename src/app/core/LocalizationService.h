@@ -28,10 +28,14 @@ public:
     explicit LocalizationService(std::string defaultFolder = "Localization");
 
     // Reads every text file (".csv" or ".txt") of `folder` in file-name order and then sets the
-    // language to "English". Skipped when any table exists. A bad row stops the reading with a
-    // LocalizationError; the tables read until then stay and the language is not reset.
+    // language to "English". Skipped when any table exists or a reading was already made, even one
+    // that found nothing: a folder is read once per run. A bad row stops the reading with a
+    // LocalizationError; the tables read until then stay and the language is not reset. A missing
+    // folder, or one whose files hold no rows, is a LocalizationError too.
     void ReadTables(const std::string& folder);
     // Merges one file's text into the tables. `sourceName` names the file in error messages.
+    // Throws LocalizationError for text that is not UTF-8 (naming the first bad line, nothing
+    // read), a bad row, or a double quote that is never closed (naming the quote's line).
     void ParseText(std::string_view text, std::string_view sourceName = "<text>");
 
     const std::string& CurrentLanguage() const { return currentLanguage_; }
@@ -50,6 +54,8 @@ public:
     void Unsubscribe(int token);
 
     bool HasTables() const { return !tables_.empty(); }
+    // A reading was made and left no table: its error was reported then, lookups fail from now.
+    bool TablesUnavailable() const { return readTried_ && tables_.empty(); }
     bool HasLanguage(std::string_view language) const;
     // Language names with a table, in name order.
     std::vector<std::string> Languages() const;
@@ -99,6 +105,7 @@ private:
                 std::string_view sourceName, int rowNumber, int lineNumber);
 
     std::string defaultFolder_;
+    bool readTried_ = false;
     KeyIndex keys_;
     std::map<std::string, Table, std::less<>> tables_;
     std::string currentLanguage_ = "English";

@@ -23,10 +23,14 @@ void LocalizedText::Start() {
 void LocalizedText::Localize() {
     Node& n = GetNode();
     if (!n.text) n.AddText();
+    // When no table could be read, whoever read first has reported why: every text on screen
+    // logging it again would say nothing new.
+    const bool reported = service_.TablesUnavailable();
     try {
         n.text->SetText(service_.Get(key));
     } catch (const std::exception& e) {
-        log::Error("{}", e.what());
+        if (!service_.HasTables()) n.text->SetText(key);  // nothing to show but the key
+        if (!reported) log::Error("{}", e.what());
     }
 }
 

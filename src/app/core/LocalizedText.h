@@ -1,6 +1,7 @@
 #pragma once
 // LocalizedText: a text label that shows the text of a localization key, looked up at first-frame
-// set-up and again whenever the language is set.
+// set-up and again whenever the language is set. When no table could be read it shows the key
+// itself, and leaves reporting why to whoever read the tables (once, not once per label).
 
 #include <string>
 

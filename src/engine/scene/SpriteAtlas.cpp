@@ -1,8 +1,11 @@
 #include "engine/scene/SpriteAtlas.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -15,6 +18,8 @@ namespace sc {
 namespace {
 
 using nlohmann::json;
+
+constexpr double kMaxCoordinate = 1e9;
 
 struct Entry {
     std::string name;
@@ -31,11 +36,13 @@ std::optional<std::pair<int, int>> PngSize(const std::string& path) {
     if (std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
         return std::nullopt;
     const auto be = [&](int at) {
-        return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
+        return (uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) |
+               uint32_t{h[at + 3]};
     };
-    const int w = be(16), ht = be(20);
-    if (w <= 0 || ht <= 0) return std::nullopt;
-    return std::make_pair(w, ht);
+    const uint32_t w = be(16), ht = be(20);
+    constexpr uint32_t kMax = std::numeric_limits<int32_t>::max();  // the format's own limit
+    if (w == 0 || ht == 0 || w > kMax || ht > kMax) return std::nullopt;
+    return std::make_pair(static_cast<int>(w), static_cast<int>(ht));
 }
 
 std::string RectText(const RectF& r) {
@@ -70,7 +77,15 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
     for (const auto& p : *pagesIt) {
         if (!p.is_string() || p.get<std::string>().empty())
             throw fail("\"pages\" must hold file names");
-        pageFiles.push_back(p.get<std::string>());
+        const std::string& file = p.get_ref<const std::string&>();
+        // Pages are files of the atlas's own folder (or below it): a manifest never makes the app
+        // read a file elsewhere.
+        const std::filesystem::path relative = std::filesystem::path(file).lexically_normal();
+        if (relative.has_root_path() || relative.empty() || *relative.begin() == ".." ||
+            file.find('\0') != std::string::npos) {
+            throw fail("page \"" + file + "\" lies outside the atlas's folder");
+        }
+        pageFiles.push_back(file);
     }
 
     const auto spritesIt = doc.find("sprites");
@@ -87,7 +102,12 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
             if (!s.is_object() || it == s.end() || !it->is_number()) {
                 throw fail("sprite \"" + name + "\" needs a number \"" + key + "\"");
             }
-            return it->get<double>();
+            // Far beyond any page, and within what a float (the rectangle's type) holds.
+            const double value = it->get<double>();
+            if (!(std::fabs(value) <= kMaxCoordinate)) {
+                throw fail("sprite \"" + name + "\" has \"" + key + "\" out of range");
+            }
+            return value;
         };
         const double page = number("page");
         Entry e{name,

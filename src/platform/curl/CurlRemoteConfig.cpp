@@ -271,7 +271,10 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
         return Fail(FetchFailureReason::Error, "HTTP " + std::to_string(transfer.status));
 
     const nlohmann::json document = nlohmann::json::parse(transfer.body, nullptr, false);
-    if (document.is_discarded() || !document.is_object())
+    // Without exceptions, so that every failure (numbers out of range too) ends here.
+    if (document.is_discarded())
+        return Fail(FetchFailureReason::Error, "the document is not valid JSON");
+    if (!document.is_object())
         return Fail(FetchFailureReason::Error, "the document is not a JSON object");
     ConfigDefaults values;
     for (const auto& [key, value] : document.items()) {

@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"MarkerInKey", "Key,English\na[comma]b,v\n", "English", "a,b", "v"},
         ParseCase{"QuotedCommaInsideTextKeepsSpaces", "Key,English\nk,\"a , b\"\n", "English", "k",
                   "a , b"},
-        ParseCase{"UnterminatedQuoteRunsToTheEnd", "Key,English\nk,\"open\nq,r", "English", "k",
-                  "open\nq,r"},
+        ParseCase{"CrLfInsideQuotesIsOneLineFeed", "Key,English\r\nk,\"one\r\ntwo\"\r\n", "English",
+                  "k", "one\ntwo"},
         ParseCase{"EmptyQuotePairDoesNotCloseAtOnce", "Key,English\nk,\"\"x\"\n", "English", "k",
                   "\"x"},
         ParseCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBFKey,English\nk,v\n", "English", "k", "v"}),
@@ -137,6 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Key,English\nfirst,kept\nsame,a\nsame,b\n",
                     {"Localization/ui.csv", "row 4 (line 4)",
                      "key \"same\" repeats in language \"English\""},
+                    "first"},
+        // The open span would swallow every later row; the error names the quote's line.
+        BadFileCase{"UnterminatedQuote",
+                    "Key,English\nfirst,kept\nsecond,\"never\nclosed\nthird,x\n",
+                    {"Localization/ui.csv", "line 3", "never closed"},
                     "first"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -214,6 +219,55 @@ TEST(LocalizationServiceTest, BadFileKeepsEarlierTablesAndLanguage) {
     EXPECT_EQ(service.CurrentLanguage(), "Korean");
     EXPECT_NO_THROW(service.ReadTables(folder.Path()));
     EXPECT_EQ(LookUp(service, "English", "good"), "fine");
+}
+
+// A file in another encoding is refused whole, naming the first line that is not UTF-8.
+TEST(LocalizationServiceTest, TextThatIsNotUtf8NamesTheFileAndFirstBadLine) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Key,English,Korean\nok,fine,좋아\nbad,caf\xe9,x\nworse,\xff,y\n", "line 3"},
+        {"Key,English\nk,\xc0\xaf\n", "line 2"},       // overlong '/'
+        {"Key,English\nk,\xed\xa0\x80\n", "line 2"},   // a UTF-16 surrogate
+        {"Key,English\n\nk,cut \xe2\x82", "line 3"}};  // a sequence cut by the file's end
+    for (const auto& [text, line] : cases) {
+        LocalizationService service;
+        try {
+            service.ParseText(text, "Localization/ui.csv");
+            ADD_FAILURE() << "no error for " << line;
+        } catch (const LocalizationError& e) {
+            EXPECT_THAT(e.what(), AllOf(HasSubstr("Localization/ui.csv"), HasSubstr(line + " is"),
+                                        HasSubstr("UTF-8")));
+        }
+        EXPECT_FALSE(service.HasTables());
+    }
+}
+
+// A folder that yields no table is one error; the empty state is not read again, not even by a
+// listener that looks its text up while the language is set (which used to recurse without end).
+TEST(LocalizationServiceTest, FolderWithoutRowsIsOneErrorAndIsNotReadAgain) {
+    const std::vector<std::vector<std::pair<std::string, std::string>>> folders = {
+        {}, {{"a.csv", ""}}, {{"a.csv", "\r\n  \n\n"}, {"b.txt", "\xEF\xBB\xBF\n"}}};
+    for (const auto& files : folders) {
+        TempFolder folder;
+        for (const auto& [name, text] : files) folder.Write(name, text);
+        LocalizationService service(folder.Path().string());
+        int lookups = 0;
+        service.Subscribe([&] {
+            ++lookups;
+            EXPECT_THROW(service.Get("k"), LocalizationError);
+        });
+        try {
+            service.Get("k");
+            ADD_FAILURE() << "no error";
+        } catch (const LocalizationError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(folder.Path().string()));
+        }
+        EXPECT_TRUE(service.TablesUnavailable());
+        service.SetCurrentLanguage("English");
+        EXPECT_EQ(lookups, 1);
+        EXPECT_NO_THROW(service.ReadTables(folder.Path().string()));  // skipped: read once
+        folder.Write("late.csv", "Key,English\nk,v\n");
+        EXPECT_THROW(service.Get("k"), LocalizationError);
+    }
 }
 
 TEST(LocalizationServiceTest, MissingFolderNamesTheFolder) {

@@ -154,6 +154,20 @@ TEST_F(SpriteAtlasTest, BadManifestsNameTheFileAndTheProblem) {
          "lies outside page"},
         {"missing page file", R"({"pages": ["Cards_9.png"], "sprites": {}})",
          "page \"Cards_9.png\" could not be loaded"},
+        {"number no double holds",
+         R"({"pages": ["Cards_0.png"], "sprites": {"A": {"page": 0, "x": 1e999, "y": 0, "w": 4, "h": 4}}})",
+         "invalid JSON"},
+        {"number beyond any page",
+         R"({"pages": ["Cards_0.png"], "sprites": {"A": {"page": 0, "x": 1e300, "y": 0, "w": 4, "h": 4}}})",
+         "sprite \"A\" has \"x\" out of range"},
+        // Pages are read from the atlas's folder only, whatever the manifest says.
+        {"page above the folder", R"({"pages": ["../../outside.png"], "sprites": {}})",
+         "page \"../../outside.png\" lies outside the atlas's folder"},
+        {"page climbing out through a subfolder",
+         R"({"pages": ["Cards_0.png", "sub/../../Images/Cards_0.png"], "sprites": {}})",
+         "page \"sub/../../Images/Cards_0.png\" lies outside"},
+        {"absolute page path", R"({"pages": ["/etc/hostname"], "sprites": {}})",
+         "page \"/etc/hostname\" lies outside"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
