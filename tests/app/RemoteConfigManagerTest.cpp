@@ -145,7 +145,12 @@ TEST_F(RemoteConfigCheck, ScriptsWaitForASlowServiceInRealTime) {
 }
 
 TEST_F(RemoteConfigCheck, LeavingTheSceneWhileAFetchRunsIsSafe) {
-    HeadlessApp app(WithConfig("http://10.255.255.1/config.json"));  // never answers
+    dir.Write("config.json", R"({"version": "1.0.0"})");
+    HttpFaultServer server(dir.Path());
+    // A loopback service that holds its answer back while the scene is replaced twice.
+    server.SetFault("/config.json",
+                    HttpFaultServer::StallAfter(0, std::chrono::milliseconds(2000)));
+    HeadlessApp app(WithConfig(server.BaseUrl() + "/config.json"));
     app.Frames(3);
     app.Host().LoadScene("MainScene");
     app.Frames(3);
