@@ -9,11 +9,11 @@
 namespace sc {
 
 namespace {
-constexpr int kCaptureBufferFrames = 512;
 constexpr int kCapture = 1;
 }  // namespace
 
-SdlMicrophone::SdlMicrophone() {
+SdlMicrophone::SdlMicrophone(int blockSamples)
+    : blockSamples_(blockSamples > 0 ? blockSamples : kDefaultBlockSamples) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         throw AudioError(std::string("SDL audio capture: ") + SDL_GetError());
     }
@@ -55,7 +55,7 @@ std::shared_ptr<AudioClip> SdlMicrophone::Start(const std::string& device, bool 
     want.freq = rate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = kCaptureBufferFrames;
+    want.samples = static_cast<Uint16>(blockSamples_);
     want.callback = &SdlMicrophone::Callback;
     want.userdata = capture.get();
     SDL_AudioSpec have{};

@@ -22,8 +22,11 @@ namespace sc {
 
 class SdlMicrophone final : public IMicrophone {
 public:
-    // Initialises SDL's audio subsystem; throws AudioError when it cannot.
-    SdlMicrophone();
+    static constexpr int kDefaultBlockSamples = 512;
+
+    // Initialises SDL's audio subsystem; throws AudioError when it cannot. The devices deliver
+    // `blockSamples` samples per callback.
+    explicit SdlMicrophone(int blockSamples = kDefaultBlockSamples);
     ~SdlMicrophone() override;
     SdlMicrophone(const SdlMicrophone&) = delete;
     SdlMicrophone& operator=(const SdlMicrophone&) = delete;
@@ -48,6 +51,7 @@ private:
     };
     static void Callback(void* user, uint8_t* stream, int length);
 
+    int blockSamples_;
     std::map<std::string, std::unique_ptr<Capture>> captures_;
 };
 
