@@ -225,9 +225,16 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas,
     jelly.AddComponent<JellyStar>();
 
     // The voice as spectrum bars.
+    // Sing-along layout (begin): the bars draw on a canvas of their own at sorting order 24, above
+    // the star layer and its dim (21) and the microphone indicator (23), below the score overlay
+    // (30). The row stands at the lower left, beside the docked card: at their full height
+    // (425) the bars stay clear of the card, the dock, the clip, the microphone icon and a
+    // neighbour card in the row (bar bottoms at y -520, tops at -95, x from -757 to -381).
     Node& visualizer = deckRoot.CreateChild("visualizer");
+    visualizer.AddCanvas().sortingOrder = 24;
     visualizer.SetSize(420, 10);
-    visualizer.SetLocalPosition({0, -560, 0});
+    visualizer.SetLocalPosition({-565, -600, 0});
+    // Sing-along layout (end).
     visualizer.AddCanvasGroup().alpha = 0;
     visualizer.canvasGroup->blocksRaycasts = false;
     Node& bar = visualizer.CreateChild("barTemplate");
