@@ -158,28 +158,52 @@ float MixerSource::LiveSample(int64_t frame, size_t channel, uint64_t written) c
                   channel];
 }
 
+void MixerSource::GatherLive(int64_t first, size_t count, size_t channel, uint64_t written,
+                             float* out) const {
+    const size_t channels = static_cast<size_t>(clip_->channels);
+    const uint64_t ringFrames = clip_->samples.size() / channels;
+    // Silence before the recording began and past what has been written.
+    const int64_t end = first + static_cast<int64_t>(count);
+    const int64_t from = std::clamp<int64_t>(0, first, end);
+    const int64_t to = std::clamp<int64_t>(static_cast<int64_t>(written), from, end);
+    std::fill(out, out + (from - first), 0.0f);
+    std::fill(out + (to - first), out + count, 0.0f);
+    const float* samples = clip_->samples.data();
+    size_t at = static_cast<size_t>(static_cast<uint64_t>(from) % ringFrames);
+    for (int64_t f = from; f < to; ++f) {
+        out[f - first] = samples[at * channels + channel];
+        if (++at == ringFrames) at = 0;
+    }
+}
+
 void MixerSource::LiveSpectrumInputLocked(size_t channel) const {
     CaptureCursor& cursor = *clip_->capture;
     const uint64_t written = cursor.Written();
-    if (liveStalled_ || clip_->channels <= 0 || clip_->sampleRate <= 0) {
+    if (liveStalled_ || clip_->channels <= 0 || clip_->sampleRate <= 0 ||
+        clip_->samples.size() < static_cast<size_t>(clip_->channels)) {
         std::fill(spectrumInput_.begin(), spectrumInput_.end(), 0.0f);
         return;
     }
     const size_t c = channel < static_cast<size_t>(clip_->channels) ? channel : 0;
     const double step = static_cast<double>(clip_->sampleRate) / mixer_->SampleRate();
-    // The mix's resampling of the newest captured frames, ending at the last one written.
+    // The mix's resampling of the newest captured frames, ending at the last one written: the
+    // frames it spans are gathered once, then interpolated.
     const size_t count = spectrumInput_.size();
-    const double newest = static_cast<double>(written) - 1;
-    for (size_t i = 0; i < count; ++i) {
-        const double at = newest - static_cast<double>(count - 1 - i) * step;
-        const double base = std::floor(at);
-        const auto i0 = static_cast<int64_t>(base);
-        const float frac = static_cast<float>(at - base);
-        const float a = LiveSample(i0, c, written);
-        const float b = LiveSample(i0 + 1, c, written);
+    const double oldest = static_cast<double>(written) - 1 - static_cast<double>(count - 1) * step;
+    const double base = std::floor(oldest);
+    const auto first = static_cast<int64_t>(base);
+    const size_t span = static_cast<size_t>(static_cast<double>(written) - base) + 1;
+    liveFrames_.resize(span);
+    GatherLive(first, span, c, written, liveFrames_.data());
+    cursor.AcknowledgeReads();
+    double at = oldest - base;
+    for (size_t i = 0; i < count; ++i, at += step) {
+        const auto i0 = static_cast<size_t>(at);
+        const float frac = static_cast<float>(at - static_cast<double>(i0));
+        const float a = liveFrames_[i0];
+        const float b = liveFrames_[std::min(i0 + 1, span - 1)];
         spectrumInput_[i] = (a + (b - a) * frac) * volume_;
     }
-    cursor.AcknowledgeReads();
 }
 
 void MixerSource::MixLiveLocked(float* out, size_t frames) {

@@ -72,6 +72,10 @@ private:
     // The clip's sample at absolute frame `frame` of a live ring on `channel` (0 before the start).
     // Frames not yet written (at or past `written`) read as silence.
     float LiveSample(int64_t frame, size_t channel, uint64_t written) const;
+    // Copies `count` frames of `channel` from absolute frame `first` into `out` (silence where
+    // LiveSample would read it).
+    void GatherLive(int64_t first, size_t count, size_t channel, uint64_t written,
+                    float* out) const;
     // Fills spectrumInput_ from the newest captured frames.
     void LiveSpectrumInputLocked(size_t channel) const;
     void RestartLocked();
@@ -101,6 +105,7 @@ private:
     // Main thread only (spectrum read-out scratch).
     mutable Spectrum spectrum_;
     mutable std::vector<float> spectrumInput_;
+    mutable std::vector<float> liveFrames_;  // the captured frames a live read-out spans
 };
 
 }  // namespace sc
