@@ -27,10 +27,13 @@
 #include <random>
 #include <vector>
 
+#include "engine/scene/Node.h"
+#include "engine/scene/Runtime.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/MixerSource.h"
 #include "platform/audio/Spectrum.h"
 #include "singalong/LiveSingRig.h"
+#include "singalong/VisualizerScript.h"
 
 namespace sc {
 namespace {
@@ -174,6 +177,73 @@ BENCHMARK(BM_VoiceToBarOnSdlThreads)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+// A live microphone clip holding a second of a 1500 Hz tone, playing on a source of `mixer`.
+std::shared_ptr<MixerSource> LiveTone(Mixer& mixer) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->sampleRate = kRate;
+    clip->channels = 1;
+    clip->samples.resize(10 * kRate);
+    for (int i = 0; i < kRate; ++i) {
+        clip->samples[static_cast<size_t>(i)] =
+            static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * kToneHz * i / kRate));
+    }
+    clip->capture = std::make_shared<CaptureCursor>();
+    clip->capture->Publish(kRate, 256);
+    auto source = mixer.CreateSource();
+    source->SetClip(clip);
+    source->SetLoop(true);
+    source->Play();
+    std::vector<float> out(2 * 1024);
+    mixer.Render(out.data(), 1024);
+    return source;
+}
+
+// One fixed step of the visualizer: the live source's 64-bin read-out and 16 bars re-sized.
+void BM_VisualizerStep(benchmark::State& state) {
+    auto mixer = Mixer::Create();
+    auto source = LiveTone(*mixer);
+    Runtime rt;
+    Node& root = rt.CreateRoot("canvas");
+    root.AddCanvas();
+    Node& bar = root.CreateChild("bar");
+    bar.AddImage();
+    bar.SetActive(false);
+    auto& visualizer = root.CreateChild("visualizer").AddComponent<VisualizerScript>();
+    visualizer.audioSource = source.get();
+    visualizer.barTemplate = &bar;
+    rt.RunFrame();
+    for (auto _ : state) {
+        visualizer.FixedUpdate();
+        benchmark::DoNotOptimize(visualizer.candles[kToneBar]->sizeDelta.y);
+    }
+    state.counters["bar4_height"] = visualizer.candles[kToneBar]->sizeDelta.y;
+}
+BENCHMARK(BM_VisualizerStep)->Unit(benchmark::kNanosecond);
+
+// The reference, in the same run: the bare transform of 128 samples into 64 bins.
+void BM_SpectrumTransform128(benchmark::State& state) {
+    Spectrum spectrum;
+    std::vector<float> samples(128), bins(64);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(std::sin(2 * std::numbers::pi * 4 * i / 128.0));
+    for (auto _ : state) {
+        spectrum.Compute(samples, bins);
+        benchmark::DoNotOptimize(bins.data());
+    }
+}
+BENCHMARK(BM_SpectrumTransform128)->Unit(benchmark::kNanosecond);
+
+void BM_LiveSpectrumReadOut(benchmark::State& state) {
+    auto mixer = Mixer::Create();
+    auto source = LiveTone(*mixer);
+    std::vector<float> bins(64);
+    for (auto _ : state) {
+        source->GetSpectrumData(bins, 0);
+        benchmark::DoNotOptimize(bins.data());
+    }
+}
+BENCHMARK(BM_LiveSpectrumReadOut)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 }  // namespace sc
