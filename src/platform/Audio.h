@@ -59,7 +59,9 @@ public:
     // if it were heard (the microphone's monitor, so the child does not hear their own voice).
     virtual void SetOutputMuted(bool muted) { (void)muted; }
     // Relative amplitudes of `out.size()` frequency bins (a power of two, 64 to 8192) of the
-    // source's latest output on `channel`, rectangular window. All zero when silent.
+    // source's latest output on `channel`, rectangular window. All zero when silent. A source on
+    // a clip that is being captured reads its newest captured samples instead, as it will play
+    // them.
     virtual void GetSpectrumData(std::span<float> out, int channel) const = 0;
 };
 

@@ -57,7 +57,6 @@ void MixerSource::RestartLocked() {
     liveSynced_ = false;
     liveStalled_ = false;
     liveJumpWritten_ = 0;
-    liveWritten_ = 0;
     liveResyncs_ = 0;
 }
 
@@ -136,11 +135,6 @@ void MixerSource::GetSpectrumData(std::span<float> out, int channel) const {
         }
     }
     spectrum_.Compute(spectrumInput_, out);
-}
-
-double MixerSource::LiveLead() const {
-    std::lock_guard lock(mixer_->Lock());
-    return static_cast<double>(liveWritten_) - liveRead_;
 }
 
 uint64_t MixerSource::LiveResyncs() const {
@@ -236,7 +230,6 @@ void MixerSource::MixLiveLocked(float* out, size_t frames) {
         liveSynced_ = true;
     }
     liveStalled_ = false;
-    liveWritten_ = written;
     const size_t right = channels > 1 ? 1 : 0;
     for (size_t f = 0; f < frames; ++f) {
         const double base = std::floor(liveRead_);

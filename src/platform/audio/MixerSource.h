@@ -59,9 +59,7 @@ public:
     // The live distance's margin over the two blocks, in seconds of the clip.
     static constexpr double kLiveMarginSeconds = 0.002;
 
-    // Live clips: how far behind the writer the source reads now (clip frames), and how often it
-    // has jumped back to its distance since Play.
-    double LiveLead() const;
+    // Live clips: how often the source has jumped back to its distance since Play.
     uint64_t LiveResyncs() const;
 
 private:
@@ -93,14 +91,13 @@ private:
     size_t historyWrite_ = 0;
     // Live clips (guarded by the mixer's lock): the absolute read position in clip frames (it may
     // start before frame 0, which reads as silence), the largest block need seen, the writer's
-    // count at the last jump and at the last block, and the jumps since Play.
+    // count at the last jump, and the jumps since Play.
     double liveRead_ = 0;
     double liveNeed_ = 0;
     bool liveSynced_ = false;
     bool liveStalled_ = false;  // the writer stopped: the source is silent
     uint64_t liveJumpWritten_ = 0;
     uint64_t liveResyncs_ = 0;
-    uint64_t liveWritten_ = 0;
 
     // Main thread only (spectrum read-out scratch).
     mutable Spectrum spectrum_;
