@@ -57,6 +57,9 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
         // No capture (no audio driver, no device) is no microphone: sing-along goes on silently.
         try {
             microphone_ = std::make_unique<SdlMicrophone>();
+            // Kept: a microphone plugged in later is found at the next sing.
+            if (microphone_->Devices().empty())
+                log::Warn("No microphone found; sing-along goes on without a voice");
         } catch (const std::exception& e) {
             log::Warn("No microphone ({}); sing-along goes on without a voice", e.what());
         }

@@ -23,9 +23,15 @@ namespace sc::test {
 namespace {
 
 constexpr const char* kNoDriver = "nosuchdriver";
+// Windows draw with SDL's software renderer: these tests are about audio, and the accelerated
+// renderer on the offscreen driver loads Mesa's EGL, whose allocations LeakSanitizer reports.
+constexpr const char* kSoftwareDrawing =
+    "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0";
 
 TEST(SingAlongWithoutAudio, AWindowStartsWithoutAMicrophoneAndItsNullOutputKeepsTime) {
     ScopedEnv driver("SDL_AUDIODRIVER", kNoDriver);
+    ScopedEnv renderer("SDL_RENDER_DRIVER", "software");
+    ScopedEnv framebuffer("SDL_FRAMEBUFFER_ACCELERATION", "0");
     TempDir dir("no-audio");
     log::ClearHistory();
     Settings settings;
@@ -77,7 +83,7 @@ quit
         SC_TEST_CONTENT_DIR, "--data-dir", dir / "data", "--window",       "480x270"};
     std::string command = "cd " + ShellQuote(dir.Path().string()) +
                           " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=" + kNoDriver + " " +
-                          ShellQuote(SC_BINARY_PATH);
+                          kSoftwareDrawing + " " + ShellQuote(SC_BINARY_PATH);
     for (const auto& a : args) command += " " + ShellQuote(a);
     command += " > " + ShellQuote(dir / "out.txt") + " 2>&1";
     const int status = std::system(command.c_str());
