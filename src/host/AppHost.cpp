@@ -82,7 +82,15 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
             log::Error("Microphone file not used: {}", e.what());
         }
     } else if (!settings_.headless) {
-        microphone_ = std::make_unique<SdlMicrophone>();
+        // No capture (no audio driver, no device) is no microphone: sing-along goes on silently.
+        try {
+            microphone_ = std::make_unique<SdlMicrophone>();
+            // Kept: a microphone plugged in later is found at the next sing.
+            if (microphone_->Devices().empty())
+                log::Warn("No microphone found; sing-along goes on without a voice");
+        } catch (const std::exception& e) {
+            log::Warn("No microphone ({}); sing-along goes on without a voice", e.what());
+        }
     }
     RuntimeOptions runtimeOptions;
     runtimeOptions.timeSource = settings_.headless ? TimeSource::Virtual : TimeSource::Real;
@@ -146,8 +154,11 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     runtime_->preUpdate = [this] {
         video_->Update(runtime_->Time());
         const double dt = runtime_->GetClock().DeltaTimeExact();
-        if (settings_.headless) audio_->Advance(dt);
+        // The file records first, so the mix plays this frame's voice. The null output (headless,
+        // or a window without an audio device) is advanced by the frame's clock; a device pulls by
+        // itself and ignores it.
         if (fileMicrophone_) fileMicrophone_->Advance(dt);
+        audio_->Advance(dt);
     };
     // Headless runs draw only when a screenshot is taken: nobody sees the other frames.
     if (!settings_.headless) runtime_->draw = [this] { sceneRenderer_->Draw(); };

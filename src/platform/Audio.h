@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Lifetime.h"
+#include "platform/CaptureCursor.h"
 
 namespace sc {
 
@@ -28,6 +29,9 @@ struct AudioClip {
     int sampleRate = 48000;
     int channels = 2;
     std::vector<float> samples;
+    // Set on a clip that a capture thread is filling (a microphone's ring): sources play it a
+    // short, steady distance behind the writer instead of from a position of their own.
+    std::shared_ptr<CaptureCursor> capture;
     double Length() const {
         return channels > 0 && sampleRate > 0
                    ? static_cast<double>(samples.size()) / channels / sampleRate
@@ -55,7 +59,9 @@ public:
     // if it were heard (the microphone's monitor, so the child does not hear their own voice).
     virtual void SetOutputMuted(bool muted) { (void)muted; }
     // Relative amplitudes of `out.size()` frequency bins (a power of two, 64 to 8192) of the
-    // source's latest output on `channel`, rectangular window. All zero when silent.
+    // source's latest output on `channel`, rectangular window. All zero when silent. A source on
+    // a clip that is being captured reads its newest captured samples instead, as it will play
+    // them.
     virtual void GetSpectrumData(std::span<float> out, int channel) const = 0;
 };
 
@@ -113,7 +119,8 @@ public:
     virtual const std::string& DriverName() const = 0;
 };
 
-// Microphone capture into a looping clip.
+// Microphone capture into a looping clip. The clip's samples are filled from the capture's own
+// thread and handed over through the clip's CaptureCursor.
 class IMicrophone {
 public:
     virtual ~IMicrophone() = default;

@@ -56,8 +56,10 @@ void MicInput::BeginListener(int index) {
     try {
         clip = microphone_->Start(device, kLoop, kClipLengthSeconds, kSampleRate);
     } catch (const std::exception& e) {
-        // The sing-along goes on without a voice.
-        log::Warn("Microphone {} not started: {}", device, e.what());
+        // A device that cannot be opened is no microphone: the sing-along goes on without a
+        // voice, and the reason is logged once, not at every sing.
+        if (unavailable_.insert(device).second)
+            log::Warn("Microphone {} not started: {}", device, e.what());
         return;
     }
     audioSource->SetClip(std::move(clip));

@@ -10,10 +10,12 @@
 // read-out, so turning the volume down would flatten the bars. The source's output is muted
 // instead: it feeds the spectrum but is not heard, so the speaker never plays the voice back.
 //
-// With no microphone port, or an index past the device list, BeginListener and Stop do nothing.
+// With no microphone port, or an index past the device list, BeginListener and Stop do nothing. A
+// device that fails to open counts as none: one warning names it, and sing-along goes on silently.
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/routine/Routine.h"
@@ -60,6 +62,7 @@ private:
 
     IMicrophone* microphone_;
     RoutineId waitRoutine_ = kNoRoutine;
+    std::set<std::string> unavailable_;  // devices that failed to open (logged once)
 };
 
 }  // namespace sc

@@ -25,7 +25,6 @@ class SoundCardDeck;
 class ScoreManager : public Component {
 public:
     static constexpr const char* kTypeName = "ScoreManager";
-    static constexpr uint32_t kDefaultSeed = 20240;
     static constexpr int kMinScore = 70;
     static constexpr int kMaxScore = 100;
     static constexpr const char* kWinSound = "sound_win2";
@@ -64,6 +63,8 @@ public:
     // Waits kSoundDelay seconds, then plays kWinSound through the sound registry.
     Routine PlaySound();
 
+    // Scores are drawn from a generator seeded from the system's entropy source at construction,
+    // so every launch draws its own; tests fix the sequence here.
     void SetSeed(uint32_t seed) { rng_.seed(seed); }
 
 private:
@@ -72,7 +73,7 @@ private:
     void ShowLabel(std::function<void()> handBack);
 
     IPreferences& prefs_;
-    std::mt19937 rng_{kDefaultSeed};
+    std::mt19937 rng_{std::random_device{}()};
 };
 
 }  // namespace sc

@@ -6,15 +6,8 @@
 
 namespace sc {
 
-namespace {
-// Stars made in one run get different, reproducible sequences.
-uint32_t NextStarSeed() {
-    static uint32_t next = 0x5eed0000u;
-    return next++;
-}
-}  // namespace
-
-Star::Star() : rng_(NextStarSeed()) {
+// Every star, in every launch, twinkles in its own sequence.
+Star::Star() : rng_(std::random_device{}()) {
     ExposeField("isSing", &isSing);
     ExposeField("lightingImage", &lightingImage);
     ExposeField("micInput", &micInput);

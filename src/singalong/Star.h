@@ -40,7 +40,8 @@ public:
     // One twinkle; the timer calls it every kBlinkPeriod seconds.
     void Blink();
 
-    // Random delays and hues come from this star's own generator.
+    // Random delays and hues come from this star's own generator, seeded from the system's entropy
+    // source at construction; tests fix the sequence here.
     void SetSeed(uint32_t seed) { rng_.seed(seed); }
 
 private:

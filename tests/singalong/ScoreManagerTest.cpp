@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <random>
+#include <set>
 
 #include "app/core/AudioManager.h"
 #include "catalogue/NamingRules.h"
@@ -190,6 +191,23 @@ TEST_F(ScoreManagerTest, AWinSoundMissingFromTheRegistryIsLoggedAndTheEffectGoes
     Seconds(5);
     EXPECT_TRUE(log::HistoryContains("sound_win2"));
     EXPECT_EQ(handBacks, 1);
+}
+
+// Each launch builds its own score effect, seeded from the system: the first scores of eight
+// launches are not all alike (by chance once in about 10^10).
+TEST(ScoreManagerSeedTest, LaunchesDrawTheirOwnFirstScores) {
+    std::set<int> firstScores;
+    for (int launch = 0; launch < 8; ++launch) {
+        Runtime rt;
+        FakeContext fake(rt);
+        auto& manager = rt.CreateRoot("score").AddComponent<ScoreManager>(fake.context);
+        rt.RunFrame();
+        manager.DoScoreEffect(ScoreManager::Request{0, 0, nullptr});
+        EXPECT_GE(manager.score, ScoreManager::kMinScore);
+        EXPECT_LE(manager.score, ScoreManager::kMaxScore);
+        firstScores.insert(manager.score);
+    }
+    EXPECT_GT(firstScores.size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
@@ -175,6 +179,32 @@ TEST(StarContainerTest, SingModeBlocksTouchesAndDimsTheBackground) {
     container.RunSingMode();
     for (int i = 0; i < 31; ++i) rt.RunFrame();
     EXPECT_FLOAT_EQ(background.image->color.a, 0.85f);
+}
+
+// Without a fixed seed each star, in each launch, keeps its own time: four fresh stars do not all
+// twinkle first in the same frame (120 frames to choose from).
+TEST(StarSeedTest, FreshStarsTwinkleOnTheirOwn) {
+    Runtime rt;
+    Node& root = rt.CreateRoot("stars");
+    std::vector<Star*> stars;
+    for (int i = 0; i < 4; ++i) {
+        Node& node = root.CreateChild("star" + std::to_string(i));
+        node.AddImage().color = kStarStart;
+        stars.push_back(&node.AddComponent<Star>());
+    }
+    rt.RunFrame();
+    std::set<uint64_t> firstFrames;
+    std::vector<bool> twinkled(stars.size(), false);
+    while (rt.Time() < 2.1) {
+        rt.RunFrame();
+        for (size_t i = 0; i < stars.size(); ++i) {
+            if (twinkled[i] || stars[i]->image->color == kStarStart) continue;
+            twinkled[i] = true;
+            firstFrames.insert(rt.GetClock().FrameCount());
+        }
+    }
+    EXPECT_EQ(std::count(twinkled.begin(), twinkled.end(), true), 4);
+    EXPECT_GT(firstFrames.size(), 1u);
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ std::shared_ptr<AudioClip> FileMicrophone::Start(const std::string& device, bool
     clip_->sampleRate = rate;
     clip_->channels = 1;
     clip_->samples.assign(static_cast<size_t>(lengthSec) * static_cast<size_t>(rate), 0.0f);
+    cursor_ = std::make_shared<CaptureCursor>();
+    clip_->capture = cursor_;
     recording_ = true;
     loop_ = loop;
     write_ = 0;
@@ -50,6 +52,9 @@ void FileMicrophone::Advance(double seconds) {
     const auto target = static_cast<uint64_t>(std::llround(seconds_ * clip_->sampleRate));
     std::vector<float>& ring = clip_->samples;
     const std::vector<float>& file = file_->samples;
+    const uint64_t before = recorded_;
+    // An output device's thread may be reading the ring (a window with a file as microphone).
+    cursor_->BeforeWrite();
     while (recorded_ < target) {
         // The decoder never yields an empty file, so `file` has at least one sample.
         const size_t n = static_cast<size_t>(
@@ -62,11 +67,12 @@ void FileMicrophone::Advance(double seconds) {
         if (write_ == ring.size()) {
             if (!loop_) {
                 recording_ = false;
-                return;
+                break;
             }
             write_ = 0;
         }
     }
+    cursor_->Publish(recorded_, static_cast<uint32_t>(recorded_ - before));
 }
 
 int FileMicrophone::GetPosition(const std::string& device) const {
@@ -77,6 +83,7 @@ void FileMicrophone::End(const std::string& device) {
     if (device != kDeviceName) return;
     recording_ = false;
     clip_.reset();
+    cursor_.reset();
     write_ = 0;
 }
 

@@ -3,7 +3,8 @@
 // runs and machines without capture hardware. It has one device, kDeviceName. The file (any
 // format the decoder reads) is decoded to mono; Start then fills the clip's ring from the file at
 // the pace of Advance(seconds), which the host calls each frame with the clock's delta, so capture
-// follows the virtual clock exactly (whole samples, carried across calls). The file repeats for
+// follows the virtual clock exactly (whole samples, carried across calls), and hands each block
+// over through the clip's CaptureCursor as a capture thread would. The file repeats for
 // as long as the recording runs: the voice never falls silent part way through a clip. Without
 // looping, recording stops when the ring is full. Main thread only.
 
@@ -47,6 +48,7 @@ private:
     ClipDecoder decoder_;
     std::shared_ptr<const AudioClip> file_;  // the whole file, mono
     std::shared_ptr<AudioClip> clip_;        // the ring being recorded
+    std::shared_ptr<CaptureCursor> cursor_;  // clip_'s hand-over
     bool recording_ = false;
     bool loop_ = true;
     size_t write_ = 0;       // next ring index

@@ -9,11 +9,11 @@
 namespace sc {
 
 namespace {
-constexpr int kCaptureBufferFrames = 512;
 constexpr int kCapture = 1;
 }  // namespace
 
-SdlMicrophone::SdlMicrophone() {
+SdlMicrophone::SdlMicrophone(int blockSamples)
+    : blockSamples_(blockSamples > 0 ? blockSamples : kDefaultBlockSamples) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         throw AudioError(std::string("SDL audio capture: ") + SDL_GetError());
     }
@@ -48,6 +48,8 @@ std::shared_ptr<AudioClip> SdlMicrophone::Start(const std::string& device, bool 
     capture->clip->sampleRate = rate;
     capture->clip->channels = 1;
     capture->clip->samples.assign(static_cast<size_t>(lengthSec) * static_cast<size_t>(rate), 0.0f);
+    capture->cursor = std::make_shared<CaptureCursor>();
+    capture->clip->capture = capture->cursor;
     capture->loop = loop;
     capture->recording = true;
 
@@ -55,7 +57,7 @@ std::shared_ptr<AudioClip> SdlMicrophone::Start(const std::string& device, bool 
     want.freq = rate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = kCaptureBufferFrames;
+    want.samples = static_cast<Uint16>(blockSamples_);
     want.callback = &SdlMicrophone::Callback;
     want.userdata = capture.get();
     SDL_AudioSpec have{};
@@ -77,28 +79,34 @@ void SdlMicrophone::Callback(void* user, uint8_t* stream, int length) {
     if (!capture->recording.load(std::memory_order_relaxed)) return;
     std::vector<float>& ring = capture->clip->samples;
     const auto* in = reinterpret_cast<const float*>(stream);
-    size_t count = static_cast<size_t>(length) / sizeof(float);
-    while (count > 0) {
-        const size_t n = std::min(count, ring.size() - capture->write);
-        std::copy(in, in + n, ring.begin() + static_cast<std::ptrdiff_t>(capture->write));
-        in += n;
-        count -= n;
-        capture->write += n;
-        if (capture->write == ring.size()) {
-            if (!capture->loop) {
-                capture->position.store(static_cast<int>(ring.size()), std::memory_order_release);
-                capture->recording.store(false, std::memory_order_release);
-                return;
-            }
-            capture->write = 0;
-        }
+    const size_t count = static_cast<size_t>(length) / sizeof(float);
+    const uint64_t size = ring.size();
+    // Without looping, only what still fits is kept.
+    const size_t keep = capture->loop ? count
+                                      : static_cast<size_t>(std::min<uint64_t>(
+                                            count, size - std::min(capture->written, size)));
+    capture->cursor->BeforeWrite();
+    for (size_t done = 0; done < keep;) {
+        const size_t at = static_cast<size_t>(capture->written % size);
+        const size_t n = std::min(keep - done, ring.size() - at);
+        std::copy(in + done, in + done + n, ring.begin() + static_cast<std::ptrdiff_t>(at));
+        done += n;
+        capture->written += n;
     }
-    capture->position.store(static_cast<int>(capture->write), std::memory_order_release);
+    capture->cursor->Publish(capture->written, static_cast<uint32_t>(count));
+    if (!capture->loop && capture->written >= size) {
+        capture->recording.store(false, std::memory_order_release);
+    }
 }
 
 int SdlMicrophone::GetPosition(const std::string& device) const {
     auto it = captures_.find(device);
-    return it == captures_.end() ? 0 : it->second->position.load(std::memory_order_acquire);
+    if (it == captures_.end()) return 0;
+    const Capture& capture = *it->second;
+    const uint64_t written = capture.cursor->Written();
+    const uint64_t size = capture.clip->samples.size();
+    if (!capture.loop) return static_cast<int>(std::min(written, size));
+    return static_cast<int>(written % size);
 }
 
 void SdlMicrophone::End(const std::string& device) {

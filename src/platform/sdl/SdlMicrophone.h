@@ -1,13 +1,13 @@
 #pragma once
 // SdlMicrophone: microphone capture (IMicrophone) on SDL capture devices. Start opens the named
-// device for mono float at the asked rate (SDL converts from whatever the hardware gives) and its
-// callback, on SDL's audio thread, writes into the clip's ring of lengthSec * rate samples. The
-// recording position is handed to the main thread through an atomic; every other call is main
-// thread only. Without looping, recording stops when the ring is full (the position stays there).
-//
-// The port shares one clip between recorder and player, so the capture thread writes samples that
-// the mixer's thread may be reading (an unsynchronised overlap on single floats: a reader sees an
-// old or a new sample). The buffer is never resized or freed while a device records into it.
+// device for mono float at the asked rate (SDL converts from whatever the hardware gives) in
+// blocks of `blockSamples` (256 at 16 kHz: 16 ms), and its callback, on SDL's audio thread, writes
+// each block into the clip's ring of lengthSec * rate samples. The clip's CaptureCursor hands the
+// written count to the threads that read the ring (the mixer's, and the main thread's spectrum
+// read-out) with release and acquire order, and orders each block after their acknowledged reads.
+// GetPosition derives from the same count. Every other call is main thread only. Without looping,
+// recording stops when the ring is full (the position stays there). The ring is never resized or
+// freed while a device records into it.
 
 #include <atomic>
 #include <cstdint>
@@ -22,8 +22,10 @@ namespace sc {
 
 class SdlMicrophone final : public IMicrophone {
 public:
-    // Initialises SDL's audio subsystem; throws AudioError when it cannot.
-    SdlMicrophone();
+    static constexpr int kDefaultBlockSamples = 256;
+
+    // Initialises SDL's audio subsystem; throws AudioError when it cannot (no audio driver).
+    explicit SdlMicrophone(int blockSamples = kDefaultBlockSamples);
     ~SdlMicrophone() override;
     SdlMicrophone(const SdlMicrophone&) = delete;
     SdlMicrophone& operator=(const SdlMicrophone&) = delete;
@@ -40,14 +42,15 @@ public:
 private:
     struct Capture {
         std::shared_ptr<AudioClip> clip;
+        std::shared_ptr<CaptureCursor> cursor;
         uint32_t deviceId = 0;
         bool loop = true;
-        size_t write = 0;  // audio thread only
-        std::atomic<int> position{0};
+        uint64_t written = 0;  // audio thread only; published through `cursor`
         std::atomic<bool> recording{false};
     };
     static void Callback(void* user, uint8_t* stream, int length);
 
+    int blockSamples_;
     std::map<std::string, std::unique_ptr<Capture>> captures_;
 };
 
