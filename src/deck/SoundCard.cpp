@@ -30,6 +30,8 @@ SoundCard::SoundCard() {
     ExposeField("scoreStar", &scoreStar);
     ExposeField("starBack", &starBack);
     ExposeField("scoreLabel", &scoreLabel);
+    ExposeField("deck", &deck);
+    ExposeField("parentScrollRect", &parentScrollRect);
     Expose("model", [this] { return FieldValue{static_cast<const Reflectable*>(model)}; });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/SoundCardApplicationManager.h"
 #include "app/core/AppContext.h"
 #include "app/core/AtlasManager.h"
 #include "app/core/AudioManager.h"
@@ -61,6 +62,15 @@ SoundCardDeck::SoundCardDeck(AppContext& context) : context_(context) {
         if (i < 0 || i >= static_cast<int>(list.size())) return {};
         return FieldValue{static_cast<const Reflectable*>(&list[i])};
     });
+    ExposeField("scroller", &scroller);
+    Expose("cellViewTemplate", [this] { return ViewOf(cellViewTemplateView_, this); });
+    ExposeField("micInput", &micInput);
+    Expose("Bgm", [this] { return ViewOf(bgmView_, Bgm); });
+    ExposeField("starContainer", &starContainer);
+    ExposeField("micManager", &micManager);
+    ExposeField("packSelector", &packSelector);
+    ExposeField("popup", &popup);
+    ExposeField("applicationManager", &applicationManager);
     Expose("BgmVolume",
            [this] { return FieldValue{Bgm ? static_cast<double>(Bgm->Volume()) : 0.0}; });
     Expose("BgmPlaying", [this] { return FieldValue{Bgm && Bgm->IsPlaying()}; });

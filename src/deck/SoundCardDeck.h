@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/ModelSoundCard.h"
+#include "engine/automation/PartViews.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/widgets/Carousel.h"
@@ -115,6 +116,8 @@ private:
     void SetTopPanelOrder(int order);
     int listGeneration_ = 0;
     AppContext& context_;
+    AudioSourceView bgmView_{[this] { return static_cast<const IAudioSource*>(Bgm); }};
+    CellTemplateView cellViewTemplateView_{cellViewTemplate};
 };
 
 }  // namespace sc

@@ -44,7 +44,9 @@ const std::string AdjustVideo::UriFileScheme = std::string("file") + "://";
 AdjustVideo::AdjustVideo(AppContext& context, std::shared_ptr<IVideoPlayer> player)
     : context_(context), player_(std::move(player)), handOver_(std::make_shared<HandOver>()) {
     handOver_->owner = this;
+    Expose("videoPlayer", [this] { return ViewOf(videoPlayerView_, videoPlayer); });
     ExposeField("deck", &deck);
+    Expose("movieCanvasGroup", [this] { return ViewOf(movieCanvasGroupView_, movieCanvasGroup); });
     ExposeField("slider", &slider);
     ExposeField("beginTime", &beginTime);
     ExposeField("scoreManager", &scoreManager);

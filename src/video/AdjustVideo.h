@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/automation/PartViews.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 
@@ -98,6 +99,10 @@ private:
     std::string errMsg_;
     int startSteps_ = 0;
     bool storageFull_ = false;  // guarded by errMutex_: the last failure was a full disk
+    VideoPlayerView videoPlayerView_{
+        [this] { return static_cast<const IVideoPlayer*>(videoPlayer); }};
+    CanvasGroupView movieCanvasGroupView_{
+        [this] { return static_cast<const CanvasGroup*>(movieCanvasGroup); }};
 };
 
 }  // namespace sc
