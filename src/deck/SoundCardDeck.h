@@ -112,6 +112,8 @@ public:
 
 private:
     void BuildList();
+    // The back key closes the topmost open dialog; false when none is open.
+    bool CloseTopDialog();
     void ShowTopPanelNow(bool show);
     void SetTopPanelOrder(int order);
     int listGeneration_ = 0;

@@ -328,7 +328,7 @@ TEST_F(AdjustVideoTest, AStoredClipStartsThroughTheCommandThatAskedForIt) {
     for (bool sing : {false, true}) {
         SCOPED_TRACE(sing);
         std::filesystem::remove(rig.DataPath(test::kClip));
-        player->Stop();
+        scene.video->Stop();  // the last round's clip is still being prepared
         const int prepares = player->prepareCalls;
         scene.deck->isSing = sing;
         if (sing) {

@@ -18,10 +18,12 @@ namespace {
 
 constexpr Color kInk{0.36f, 0.22f, 0.16f, 1};
 
-// A hidden dialog layer: a UI element with its own canvas above the screens.
+// A hidden dialog layer: a UI element with its own canvas above the screens. A dialog opens
+// above the dialogs already shown.
 Node& DialogLayer(UiBuilder& ui, Node& canvas, const char* name, int sortingOrder) {
     Node& layer = ui.Layer(canvas, name, sortingOrder);
-    layer.AddComponent<UIElement>(name, UIElementManager::kDefaultCategory, false);
+    layer.AddComponent<UIElement>(name, UIElementManager::kDefaultCategory, false).raiseOnShow =
+        true;
     return layer;
 }
 
@@ -103,6 +105,11 @@ Popup& BuildDialogs(AppContext& ctx, UiBuilder& ui, Node& canvas,
     downloadPopup.textPercent = &percent;
     downloadPopup.textInfo = &info;
     manager.downloadPopup = &downloadPopup;
+    // Child-proofing: the download dialog's close control, shown once the run has ended.
+    downloadPopup.applicationManager = &manager;
+    downloadPopup.buttonClose =
+        &ui.Button(download, "buttonClose", "button_close", {100, 100}, {400, 200, 0},
+                   [&downloadPopup] { downloadPopup.OnClickClose(); });
 
     // The message dialog: its dimming background and the dialog itself.
     Node& popupBackground = DialogLayer(ui, canvas, "PopupBackground", 40);

@@ -1,0 +1,103 @@
+// Random gestures on the whole app, the way a child taps and drags, with a network that comes and
+// goes: after every frame the app's invariants hold, and every run ends on the pack screen by a
+// fixed way home. Short seeded runs run with the suite; the gesture lists of seeds that once
+// failed are kept below as regression cases.
+//
+// The long run is one command:
+//
+//   SC_GESTURES=100000 build/soundcards_tests --gtest_filter='RandomGesturesLong.*'
+//
+// (SC_GESTURE_SEED sets the first seed, SC_GESTURES_PER_RUN the length of each run.) It keeps
+// going after a failure and prints every failing seed with its gesture list.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "gestures/GestureRun.h"
+#include "support/HeadlessApp.h"
+
+namespace sc::test {
+namespace {
+
+constexpr int kShortRunGestures = 40;
+constexpr int kSeedsPerBlock = 10;
+constexpr int kBlocks = 24;
+
+class RandomGestures : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomGestures, NoMomentLeavesTheAppStuckOrWrong) {
+    for (int i = 0; i < kSeedsPerBlock; ++i) {
+        const auto seed = static_cast<uint32_t>(GetParam() * kSeedsPerBlock + i);
+        GestureRun run(seed);
+        const std::string failure = run.RunRandom(kShortRunGestures);
+        if (!failure.empty()) ADD_FAILURE() << failure;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomGestures, ::testing::Range(0, kBlocks));
+
+// Gesture lists that broke an invariant once, each replayed with the seed that found it (the
+// seed also decides the bucket's faults and the data folder's first clip).
+struct Regression {
+    const char* name;
+    uint32_t seed;
+    const char* gestures;
+};
+
+const Regression kRegressions[] = {
+    {"Placeholder", 0, "wait 2\n"},
+};
+
+class GestureRegressions : public ::testing::TestWithParam<Regression> {};
+
+TEST_P(GestureRegressions, StaysSound) {
+    GestureRun run(GetParam().seed);
+    const std::string failure = run.Replay(ParseGestures(GetParam().gestures));
+    if (!failure.empty()) ADD_FAILURE() << failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Found, GestureRegressions, ::testing::ValuesIn(kRegressions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+long EnvNumber(const char* name, long fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::strtol(value, nullptr, 10) : fallback;
+}
+
+TEST(RandomGesturesLong, ManyGesturesFindNothing) {
+    const long total = EnvNumber("SC_GESTURES", 0);
+    if (total <= 0) GTEST_SKIP() << "set SC_GESTURES to the number of gestures to run";
+    const long perRun = std::max(1L, EnvNumber("SC_GESTURES_PER_RUN", 500));
+    auto seed = static_cast<uint32_t>(EnvNumber("SC_GESTURE_SEED", 1000000));
+    const auto started = std::chrono::steady_clock::now();
+    long gestures = 0, frames = 0, runs = 0;
+    std::map<std::string, int> kinds;  // the first line of each failure, counted
+    while (gestures < total) {
+        GestureRun run(seed);
+        const std::string failure = run.RunRandom(static_cast<int>(std::min(perRun, total - gestures)));
+        gestures += static_cast<long>(run.Gestures().size());
+        frames += run.FrameCount();
+        ++runs;
+        if (!failure.empty()) {
+            std::cout << failure << std::endl;
+            const std::string first = failure.substr(0, failure.find('\n'));
+            ++kinds[first.substr(first.find(": ") + 2)];
+            ADD_FAILURE() << first;
+        }
+        ++seed;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "random gestures: " << gestures << " gestures in " << runs << " runs, " << frames
+              << " frames (" << frames / 60.0 << " s of app time) in " << seconds
+              << " s; failures: " << (kinds.empty() ? "none" : "") << std::endl;
+    for (const auto& [kind, count] : kinds) std::cout << "  " << count << " x " << kind << "\n";
+}
+
+}  // namespace
+}  // namespace sc::test
