@@ -104,6 +104,7 @@ void AdjustVideo::Start() {
 void AdjustVideo::Play(const std::string& url) {
     PrepareMovieLayout();
     preparing_ = true;
+    pausedWhilePreparing_ = false;
     ++playGeneration_;
     SetProgressText("Loading ...");
     GetRuntime().Routines().Start(playThisURLInVideo(LocalPathFor(url)), this);
@@ -158,7 +159,9 @@ Routine AdjustVideo::playThisURLInVideo(std::string path) {
     loading_ = preparing_ = false;
     if (movieImage && movieImage->rawImage) movieImage->rawImage->texture = videoPlayer->Texture();
     log::Info("Video should play");
-    videoPlayer->Play();
+    // A pause pressed while the clip was still being prepared holds it at its first picture.
+    if (!pausedWhilePreparing_) videoPlayer->Play();
+    pausedWhilePreparing_ = false;
     if (movieCanvasGroup) {
         TweenManager& tw = GetRuntime().Tweens();
         tw.Kill(movieCanvasGroup);
@@ -194,9 +197,11 @@ void AdjustVideo::OnPrepareFailed(const std::string& path, const std::string& er
 
 void AdjustVideo::Pause() {
     videoPlayer->Pause();
+    if (preparing_) pausedWhilePreparing_ = true;
 }
 
 void AdjustVideo::PlayContinue() {
+    pausedWhilePreparing_ = false;
     videoPlayer->Play();
     log::Info("PlayContinue");
 }
@@ -204,7 +209,7 @@ void AdjustVideo::PlayContinue() {
 void AdjustVideo::Stop() {
     TweenManager& tw = GetRuntime().Tweens();
     videoPlayer->Stop();
-    loading_ = preparing_ = false;
+    loading_ = preparing_ = pausedWhilePreparing_ = false;
     if (movieCanvasGroup) {
         tw.Kill(movieCanvasGroup);
         tw.Fade(*movieCanvasGroup, 0, 0);

@@ -106,6 +106,7 @@ private:
     int startSteps_ = 0;
     bool loading_ = false;
     bool preparing_ = false;  // a Play is waiting for its clip
+    bool pausedWhilePreparing_ = false;
     int playGeneration_ = 0;  // counts the Play calls: the latest one answers for a failure
     std::set<std::string> refetched_;  // clips removed and fetched again after a failure
     std::string requestedFile_;        // the clip the last download was asked for

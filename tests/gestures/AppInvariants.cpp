@@ -38,9 +38,10 @@ std::vector<std::string> CloseControls(const std::string& dialog) {
 // A fault logged by the runtime: an exception that left a component, a routine, a tween or a
 // timed call.
 bool IsFaultLine(const std::string& line) {
-    for (const char* prefix : {"Input: ", "Update: ", "Start: ", "FixedUpdate: ", "Tween: ",
-                               "OnDestroy: ", "Create: ", "Platform update: ", "Routine ",
-                               "Timed call "}) {
+    for (const char* prefix :
+         {"Input: ", "Update: ", "Start: ", "FixedUpdate: ", "Tween: ", "OnDestroy: ", "Create: ",
+          "Platform update: ", "Routine ", "Timed call ", "Download completion handler failed",
+          "Download progress handler failed"}) {
         if (line.rfind(prefix, 0) == 0) return true;
     }
     return false;
@@ -94,6 +95,15 @@ bool AppInvariants::OnPackScreen() const {
 
 std::string AppInvariants::Check(bool pointerDown) {
     ++frame_;
+    if (deck_.isDocked && !wasDocked_) ++reached_["docks"];
+    const bool failed = !video_.ErrMsg().empty();
+    if (failed && !downloadFailed_) ++reached_["downloads failed"];
+    downloadFailed_ = failed;
+    wasDocked_ = deck_.isDocked;
+    const bool running = manager_.IsPremiumRunning();
+    if (running && !premiumRan_) ++reached_["premium runs"];
+    premiumEnded_ = !running && !premiumRan_;
+    premiumRan_ = running;
     TrackDialogs();
     for (std::string failure :
          {CheckLog(), CheckScreens(), CheckCards(pointerDown), CheckButtons(), CheckDialogs()}) {
@@ -106,6 +116,14 @@ std::string AppInvariants::CheckLog() {
     const std::vector<std::string> lines = log::History();
     log::ClearHistory();
     for (const std::string& line : lines) {
+        static const std::pair<const char*, const char*> kPhrases[] = {
+            {"Video should play", "clip starts"},
+            {"End Video", "clip ends"},
+            {"File downloaded.", "clips downloaded"},
+            {"it is removed", "clips fetched again"}};
+        for (const auto& [phrase, name] : kPhrases) {
+            if (line.find(phrase) != std::string::npos) ++reached_[name];
+        }
         recent_.push_back("frame " + std::to_string(frame_) + ": " + line);
         if (recent_.size() > 40) recent_.erase(recent_.begin());
         if (IsFaultLine(line)) return "a component failed: " + line;
@@ -200,8 +218,8 @@ std::string AppInvariants::CheckButtons() {
     SoundCard* current = deck_.currentSoundCard;
     const bool settled = deck_.isDocked && current && current->IsDockDone();
     const bool loading = video_.IsLoading();
-    const bool inList = deck_.currentIndex >= 0 &&
-                        deck_.currentIndex < static_cast<int>(deck_.list.size());
+    const bool inList =
+        deck_.currentIndex >= 0 && deck_.currentIndex < static_cast<int>(deck_.list.size());
     const bool front = inList && deck_.list[deck_.currentIndex].isFront;
     const auto state = [&] {
         std::ostringstream out;
@@ -209,8 +227,11 @@ std::string AppInvariants::CheckButtons() {
             << ", front " << front << ")";
         return out.str();
     };
-    if (Clickable(deck_.buttonPlay) && !(settled && !loading)) return "play can be pressed" + state();
-    if (Clickable(deck_.buttonSing) && !(settled && !loading && !front))
+    // Paused is a state of its own, also when the pause came while the clip was still loading.
+    const bool ready = settled && (!loading || deck_.isPause);
+    if (Clickable(deck_.buttonPlay) && !ready) return "play can be pressed" + state();
+    // Sing stays pressable through a sing-along: it starts the clip anew.
+    if (Clickable(deck_.buttonSing) && !((ready || (settled && deck_.isSing)) && !front))
         return "sing can be pressed" + state();
     if (settled && deck_.TopPanel->canvas->sortingOrder != -1)
         return "the top panel stays above a docked card" + state();
@@ -229,7 +250,9 @@ std::string AppInvariants::CheckButtons() {
         const std::string expected = VideoFileName(deck_.list[deck_.currentIndex].videoName);
         if (FileName(vp.Url()) != expected)
             return "the clip " + FileName(vp.Url()) + " plays for the card of " + expected;
-        if (deck_.isPause) return "a clip plays while the deck says paused" + state();
+        // (Sing starts anew whatever the pause flag says; the end of the clip clears it.)
+        if (deck_.isPause && !deck_.isSing)
+            return "a clip plays while the deck says paused" + state();
         if (!deck_.isSing && !deck_.buttonPause->ActiveSelf())
             return "a clip plays but pause is not shown" + state();
         if (deck_.isSing && Clickable(deck_.buttonPlay))
@@ -249,6 +272,7 @@ void AppInvariants::TrackDialogs() {
         const bool visible = dialogs_[name]->IsVisible();
         bool reopened = false;
         if (std::string(name) == "Popup" && popup_.PopCount() != lastPopCount_) {
+            reached_["message dialogs"] += popup_.PopCount() - lastPopCount_;
             lastPopCount_ = popup_.PopCount();
             reopened = visible;
         }
@@ -289,7 +313,8 @@ std::string AppInvariants::CheckDialogs() {
         }
         if (!(bg < top)) return "the dialog's background is drawn above it";
     }
-    if (topmost == "DownloadPopup" && manager_.IsPremiumRunning()) return {};
+    // The dialog shows its close control from the frame after the run has ended.
+    if (topmost == "DownloadPopup" && !premiumEnded_) return {};
     // An open drop-down list covers the screen with its own blocker; a tap anywhere closes it.
     for (Component* c : rt_.LiveComponents()) {
         if (auto* list = dynamic_cast<Dropdown*>(c); list && list->IsExpanded()) return {};

@@ -52,6 +52,9 @@ public:
     Node* DialogNode(const std::string& name) const;
     // The last log lines, with the frame they were logged in, for a failure report.
     std::string RecentLog() const;
+    // How often the runs reached the moments worth reaching: docks, clip starts and ends,
+    // downloads, clips fetched again, dialogs, premium runs.
+    const std::map<std::string, long>& Reached() const { return reached_; }
 
 private:
     std::string CheckCards(bool pointerDown);
@@ -74,8 +77,13 @@ private:
     std::vector<std::string> openOrder_;
     int lastPopCount_ = 0;
     bool dialogsChanged_ = true;
+    bool premiumRan_ = false;   // the premium run was going at the last frame
+    bool premiumEnded_ = true;  // and it has not been going since the frame before
     long frame_ = 0;
     std::vector<std::string> recent_;
+    std::map<std::string, long> reached_;
+    bool wasDocked_ = false;
+    bool downloadFailed_ = false;
 };
 
 }  // namespace sc::test

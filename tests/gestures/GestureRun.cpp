@@ -10,14 +10,18 @@
 #include "deck/DeckGestures.h"
 #include "deck/SoundCard.h"
 #include "deck/SoundCardDeck.h"
+#include "engine/input/EventSystem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/Carousel.h"
 #include "gestures/AppInvariants.h"
+#include "packs/PackSelector.h"
+#include "platform/VideoPlayer.h"
 #include "support/HeadlessApp.h"
 #include "support/HttpFaultServer.h"
 #include "support/TempDir.h"
 #include "ui/Popup.h"
+#include "video/AdjustVideo.h"
 
 namespace sc::test {
 
@@ -26,8 +30,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kWidth = 1920, kHeight = 1080;
-constexpr int kHomeFrames = 45;                  // between the steps of the way home
-constexpr double kHomeBudgetSeconds = 20;        // app time the way home may take
+constexpr int kHomeFrames = 45;            // between the steps of the way home
+constexpr double kHomeBudgetSeconds = 20;  // app time the way home may take
 
 std::string Pad(long n, int width) {
     std::string s = std::to_string(n);
@@ -91,7 +95,8 @@ GestureRun::GestureRun(uint32_t seed) : seed_(seed), rng_(seed) {
         }
         server_->SetFault("/videos/" + name, fault.Times(1 + static_cast<int>(pick(2))));
     }
-    if (pick(8) == 0) server_->SetFault("/premiums/" + videos[pick(8)], HttpFaultServer::Status(503));
+    if (pick(8) == 0)
+        server_->SetFault("/premiums/" + videos[pick(8)], HttpFaultServer::Status(503));
 
     HeadlessAppOptions options;
     options.bucket = server_->BaseUrl();
@@ -148,7 +153,8 @@ std::string GestureRun::Report(const std::string& failure) const {
     out << "seed " << seed_ << ", frame " << frames_ << ", after gesture " << done_.size() << ": "
         << failure << "\nlast log lines:\n"
         << invariants_->RecentLog() << "replay with the gestures:\n";
-    for (size_t i = 0; i < done_.size(); ++i) out << Pad(static_cast<long>(i + 1), 5) << "  " << done_[i].Text() << "\n";
+    for (size_t i = 0; i < done_.size(); ++i)
+        out << Pad(static_cast<long>(i + 1), 5) << "  " << done_[i].Text() << "\n";
     return out.str();
 }
 
@@ -204,10 +210,41 @@ std::vector<Node*> GestureRun::TapTargets() const {
 Gesture GestureRun::Next() {
     Gesture g;
     SoundCardDeck& deck = Find<SoundCardDeck>(*app_);
-    const float r = Uniform(0, 1);
-    if (r < 0.30f) {
-        // A tap on something that shows, pressable or not.
-        const std::vector<Node*> targets = TapTargets();
+    // The deck is where most of the moments are: on the pack screen the child soon opens a pack.
+    const bool packScreen = invariants_->OnPackScreen() && !invariants_->DialogOpen();
+    // A docked card is there to be played or sung, and a clip to be watched to its end.
+    std::vector<Node*> commands;
+    for (Node* b : {deck.buttonPlay, deck.buttonSing, deck.buttonPause}) {
+        if (EventSystem::IsClickable(*b)) commands.push_back(b);
+    }
+    const bool playing = Find<AdjustVideo>(*app_).videoPlayer->IsPlaying();
+    if (!invariants_->DialogOpen() && playing && Chance(0.25f)) {
+        g.kind = Gesture::Kind::Wait;
+        g.frames = 120 + static_cast<int>(Random(200));
+        return g;
+    }
+    if (!invariants_->DialogOpen() && !commands.empty() && Chance(0.3f)) {
+        g.kind = Gesture::Kind::Tap;
+        g.at = CentreOf(*commands[Random(static_cast<uint32_t>(commands.size()))]);
+        g.frames = 1 + static_cast<int>(Random(3));
+        return g;
+    }
+    const float r = packScreen && Chance(0.35f) ? 0.0f : Uniform(0, 1);
+    if (packScreen && r == 0.0f) {
+        Node* start = Find<SoundCardDeck>(*app_).packSelector->buttonStart;
+        g.kind = Gesture::Kind::Tap;
+        g.at = CentreOf(*start) + Vec2{Uniform(-20, 20), Uniform(-10, 10)};
+        g.frames = 1 + static_cast<int>(Random(3));
+    } else if (r < 0.30f) {
+        // A tap on something that shows: mostly what can be pressed now, sometimes what cannot.
+        std::vector<Node*> targets = TapTargets();
+        if (Chance(0.75f)) {
+            std::vector<Node*> pressable;
+            for (Node* n : targets) {
+                if (EventSystem::IsClickable(*n)) pressable.push_back(n);
+            }
+            if (!pressable.empty()) targets = pressable;
+        }
         g.kind = Gesture::Kind::Tap;
         if (targets.empty()) {
             g.at = {Uniform(0, kWidth), Uniform(0, kHeight)};
@@ -234,8 +271,8 @@ Gesture GestureRun::Next() {
                 }
             }
         }
-        const Vec2 centre = cell ? CentreOf(*static_cast<SoundCard*>(cell)->image)
-                                 : Vec2{kWidth / 2, kHeight / 2};
+        const Vec2 centre =
+            cell ? CentreOf(*static_cast<SoundCard*>(cell)->image) : Vec2{kWidth / 2, kHeight / 2};
         g.kind = Gesture::Kind::Drag;
         g.at = centre + Vec2{Uniform(-120, 120), Uniform(-150, 150)};
         const float pull = Uniform(0, 1);
@@ -262,7 +299,7 @@ Gesture GestureRun::Next() {
     } else {
         g.kind = Gesture::Kind::Wait;
         const float w = Uniform(0, 1);
-        g.frames = w < 0.6f ? 1 + static_cast<int>(Random(40))
+        g.frames = w < 0.6f   ? 1 + static_cast<int>(Random(40))
                    : w < 0.9f ? 40 + static_cast<int>(Random(110))
                               : 150 + static_cast<int>(Random(250));
     }
@@ -286,7 +323,10 @@ std::string GestureRun::RunRandom(int count) {
             wait.frames = gap;
             Perform(wait);
         }
-        if (failure_.empty()) Perform(Next());
+        if (failure_.empty()) {
+            Perform(Next());
+            ++performed_;
+        }
     }
     if (!failure_.empty()) return failure_;
     return GoHome();

@@ -46,8 +46,11 @@ public:
 
     uint32_t Seed() const { return seed_; }
     long FrameCount() const { return frames_; }
+    // The random gestures performed (the rests between them not counted).
+    int Performed() const { return performed_; }
     const std::vector<Gesture>& Gestures() const { return done_; }
     HeadlessApp& App() { return *app_; }
+    const AppInvariants& Invariants() const { return *invariants_; }
 
 private:
     Gesture Next();
@@ -72,6 +75,7 @@ private:
     bool pointerDown_ = false;
     long frames_ = 0;
     int burst_ = 0;  // gestures left in the current burst
+    int performed_ = 0;
 };
 
 }  // namespace sc::test

@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "gestures/AppInvariants.h"
 #include "gestures/GestureRun.h"
 #include "support/HeadlessApp.h"
 
@@ -77,12 +78,15 @@ TEST(RandomGesturesLong, ManyGesturesFindNothing) {
     const auto started = std::chrono::steady_clock::now();
     long gestures = 0, frames = 0, runs = 0;
     std::map<std::string, int> kinds;  // the first line of each failure, counted
+    std::map<std::string, long> reached;
     while (gestures < total) {
         GestureRun run(seed);
-        const std::string failure = run.RunRandom(static_cast<int>(std::min(perRun, total - gestures)));
-        gestures += static_cast<long>(run.Gestures().size());
+        const std::string failure =
+            run.RunRandom(static_cast<int>(std::min(perRun, total - gestures)));
+        gestures += run.Performed();
         frames += run.FrameCount();
         ++runs;
+        for (const auto& [name, count] : run.Invariants().Reached()) reached[name] += count;
         if (!failure.empty()) {
             std::cout << failure << std::endl;
             const std::string first = failure.substr(0, failure.find('\n'));
@@ -97,6 +101,9 @@ TEST(RandomGesturesLong, ManyGesturesFindNothing) {
               << " frames (" << frames / 60.0 << " s of app time) in " << seconds
               << " s; failures: " << (kinds.empty() ? "none" : "") << std::endl;
     for (const auto& [kind, count] : kinds) std::cout << "  " << count << " x " << kind << "\n";
+    std::cout << "reached:";
+    for (const auto& [name, count] : reached) std::cout << " " << name << " " << count << ";";
+    std::cout << std::endl;
 }
 
 }  // namespace
