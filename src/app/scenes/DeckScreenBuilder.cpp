@@ -36,6 +36,8 @@ constexpr Vec2 kCardSize{300, 390};  // the card picture inside its 529-unit cel
 constexpr Vec3 kMoviePos{0, 232, 0};
 constexpr Vec2 kMovieSize{752, 423};
 constexpr float kButtonsY = -432;
+// The score digits on a card: 14.6:1 against the white outline around them, 13:1 on the disc.
+constexpr Color kBadgeInk{0.23f, 0.14f, 0.08f, 1};
 
 // "Deck.card[N]": the visible card cell for data index N.
 class DeckAlias : public Component {
@@ -56,10 +58,13 @@ CarouselCell& MakeCardCell(const UiBuilder& ui, Node& content) {
     picture.SetSize(kCardSize.x, kCardSize.y);
     picture.AddImage();
     Node& starBack = ui.Image(cell, "starBack", "score_back", {110, 110}, {110, 160, 0});
-    Node& scoreStar = ui.Image(starBack, "scoreStar", "score_star", {64, 64}, {0, 14, 0});
+    // Child-proofing: the band colour tints white star art, and the digits are dark with a white
+    // outline (the label's colour, set by the cell, is white).
+    Node& scoreStar = ui.Image(starBack, "scoreStar", "score_star_badge", {64, 64}, {0, 14, 0});
     Node& scoreLabel =
         ui.Label(starBack, "scoreLabel", "", 34, {100, 44}, {0, -26, 0}, {1, 1, 1, 0});
-    scoreLabel.text->color = {0.45f, 0.25f, 0.1f, 0};
+    scoreLabel.text->ink = kBadgeInk;
+    scoreLabel.text->outline = 4;
     auto& card = cell.AddComponent<SoundCard>();
     card.image = &picture;
     card.starBack = &starBack;
@@ -167,7 +172,8 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, UiBuilder& ui, Node& canvas,
         dot.image->color = Color{0.98f, 0.55f, 0.2f, 1};
         dots.dots.push_back(&dot);
     }
-    Node& progressText = ui.Label(loading, "progressText", "", 44, {760, 70},
+    // Child-proofing: the label keeps inside the panel, with room for two lines of a message.
+    Node& progressText = ui.Label(loading, "progressText", "", 44, {700, 90},
                                   {0, kMoviePos.y - 90, 0}, {0.45f, 0.3f, 0.2f, 1});
 
     Node& movie = ui.Stretch(player, "movie");
