@@ -11,6 +11,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
+#include "engine/widgets/Carousel.h"
 #include "engine/widgets/ScrollRect.h"
 #include "platform/Audio.h"
 #include "platform/Preferences.h"
@@ -128,7 +129,15 @@ void SoundCard::OnDrag(PointerEventData& e) {
 
 void SoundCard::OnEndDrag(PointerEventData& e) {
     if (parentScrollRect) parentScrollRect->OnEndDrag(e);
-    if (!isTryDock) return;
+    if (!isTryDock) {
+        // A drag that moved neither the row nor a card (a pull on a side card, or while nothing
+        // could move) gives back the flip its start took away: no snap will.
+        Carousel* row = deck->scroller;
+        if (parentScrollRect && !deck->isDocked && !deck->IsFlipping() && row &&
+            !row->IsScrolling() && !row->IsSnapping())
+            deck->buttonFlip->button->interactable = true;
+        return;
+    }
     const float y = GetNode().LocalPosition().y;
     if (y <= kDockY) {
         // A card pulled during its dock move lost that move, and with it the docked state.

@@ -402,6 +402,7 @@ void SoundCardDeck::OnClickFlip() {
     SoundCard* cell = currentSoundCard;
     AudioManager::Instance->Play("flip");
     buttonFlip->button->interactable = false;
+    ++flipsRunning_;
     Node* imageNode = cell->image;
     TweenManager& tw = GetRuntime().Tweens();
     tw.Kill(imageNode->image.get());
@@ -422,6 +423,7 @@ void SoundCardDeck::OnClickFlip() {
             }
             t.Kill(imageNode->image.get());
             t.LocalRotate(*imageNode, {0, 0, 0}, 0.3f).OnComplete([this] {
+                --flipsRunning_;
                 // A card docked during the turn keeps flip unavailable.
                 if (!isDocked) buttonFlip->button->interactable = true;
             });

@@ -109,6 +109,8 @@ public:
     // Starts the background music and fades it to full volume over 1 s, dropping a fade-out and
     // the pause at its end.
     void FadeMusicIn();
+    // A flip's turn is running (flip stays unavailable until it ends).
+    bool IsFlipping() const { return flipsRunning_ > 0; }
 
 private:
     void BuildList();
@@ -117,6 +119,7 @@ private:
     void ShowTopPanelNow(bool show);
     void SetTopPanelOrder(int order);
     int listGeneration_ = 0;
+    int flipsRunning_ = 0;
     AppContext& context_;
     AudioSourceView bgmView_{[this] { return static_cast<const IAudioSource*>(Bgm); }};
     CellTemplateView cellViewTemplateView_{cellViewTemplate};

@@ -59,6 +59,8 @@ TEST(DeckAwkwardMoments, OnlyTheCentredCardCanBePulledIntoTheDock) {
     EXPECT_TRUE(app.Holds("Deck.card[1].isDock == false"));
     EXPECT_NEAR(app.Number("Deck.card[1].y"), SoundCard::kRowY, 0.01);
     EXPECT_TRUE(app.Holds("SoundCardDeck.buttonPlay.interactable == false"));
+    EXPECT_TRUE(app.Holds("SoundCardDeck.buttonFlip.interactable == true"))
+        << "a drag that moved nothing gives flip back";
     // After a snap the first card is the side card, and the second the centred one.
     app.Run("tap SoundCardDeck.buttonSlideRight\nwait 0.6\ndrag Deck.card[0] 0 -260 0.5\nwait 1");
     EXPECT_TRUE(app.Holds("SoundCardDeck.isDocked == false"));

@@ -95,6 +95,7 @@ bool AppInvariants::OnPackScreen() const {
 
 std::string AppInvariants::Check(bool pointerDown) {
     ++frame_;
+    pointerDown_ = pointerDown;
     if (deck_.isDocked && !wasDocked_) ++reached_["docks"];
     const bool failed = !video_.ErrMsg().empty();
     if (failed && !downloadFailed_) ++reached_["downloads failed"];
@@ -242,6 +243,11 @@ std::string AppInvariants::CheckButtons() {
         return "an arrow can be pressed" + state();
 
     const bool player = rt_.UI().IsVisible("PlayerMode");
+    // Browsing at rest, flip is there to be pressed.
+    if (player && !deck_.isDocked && !pointerDown_ && !deck_.IsFlipping() &&
+        !deck_.scroller->IsScrolling() && !deck_.scroller->IsSnapping() &&
+        !(current && current->IsMoving()) && !deck_.buttonFlip->button->interactable)
+        return "nothing moves and nothing is docked, but flip cannot be pressed" + state();
     IVideoPlayer& vp = *video_.videoPlayer;
     if (player && deck_.buttonPause->ActiveInHierarchy() && !vp.IsPlaying() && !loading)
         return "pause is shown but no clip plays" + state();

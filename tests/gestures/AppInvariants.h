@@ -80,6 +80,7 @@ private:
     bool premiumRan_ = false;   // the premium run was going at the last frame
     bool premiumEnded_ = true;  // and it has not been going since the frame before
     long frame_ = 0;
+    bool pointerDown_ = false;
     std::vector<std::string> recent_;
     std::map<std::string, long> reached_;
     bool wasDocked_ = false;
