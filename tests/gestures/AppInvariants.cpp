@@ -195,6 +195,8 @@ std::string AppInvariants::CheckCards(bool pointerDown) {
         const float y = card->GetNode().LocalPosition().y;
         if (card->isDock && std::fabs(y - SoundCard::kDockY) > 0.5f)
             return where.str() + " is docked but rests at y " + std::to_string(y);
+        if (card->isDock && !card->IsDockDone())
+            return where.str() + " rests in the dock but the deck never entered the docked state";
         if (!card->isDock && std::fabs(y - SoundCard::kRowY) > SoundCard::kRowTolerance)
             return where.str() + " is not docked but rests at y " + std::to_string(y);
     }

@@ -47,7 +47,8 @@ void Collect(Node& n, std::vector<Node*>& out) {
 
 }  // namespace
 
-GestureRun::GestureRun(uint32_t seed) : seed_(seed), rng_(seed) {
+GestureRun::GestureRun(uint32_t seed, Network network) : seed_(seed), rng_(seed) {
+    const bool faulty = network == Network::Faulty;
     // The bucket: the demo clips, linked, with a damaged one now and then.
     bucketDir_ = std::make_unique<TempDir>("gestures-bucket");
     const fs::path content = fs::path(SC_TEST_CONTENT_DIR) / "bucket";
@@ -64,7 +65,7 @@ GestureRun::GestureRun(uint32_t seed) : seed_(seed), rng_(seed) {
     }
     std::mt19937 plan(seed ^ 0x5eed5eedu);
     const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(plan() % n); };
-    if (pick(4) == 0) {
+    if (faulty && pick(4) == 0) {
         const fs::path damaged = bucketDir_->Path() / "videos" / videos[pick(8)];
         fs::remove(damaged);
         bucketDir_->Write(fs::relative(damaged, bucketDir_->Path()).string(), "not a video");
@@ -72,7 +73,7 @@ GestureRun::GestureRun(uint32_t seed) : seed_(seed), rng_(seed) {
     server_ = std::make_unique<HttpFaultServer>(bucketDir_->Path());
     // Some downloads fail or stall, once or twice, in every way the network can.
     for (const std::string& name : videos) {
-        if (pick(10) >= 3) continue;
+        if (!faulty || pick(10) >= 3) continue;
         const int64_t after = 1000 + pick(60000);
         HttpFaultServer::Fault fault;
         switch (pick(5)) {
@@ -95,14 +96,19 @@ GestureRun::GestureRun(uint32_t seed) : seed_(seed), rng_(seed) {
         }
         server_->SetFault("/videos/" + name, fault.Times(1 + static_cast<int>(pick(2))));
     }
-    if (pick(8) == 0)
+    if (faulty && pick(8) == 0)
         server_->SetFault("/premiums/" + videos[pick(8)], HttpFaultServer::Status(503));
 
     HeadlessAppOptions options;
     options.bucket = server_->BaseUrl();
     app_ = std::make_unique<HeadlessApp>(options);
     // The data folder may start with a clip, good or damaged.
-    switch (pick(4)) {
+    if (!faulty) {
+        for (const std::string& name : videos) {
+            if (name.rfind("pack1_", 0) == 0) app_->InstallClip(name);
+        }
+    }
+    switch (faulty ? pick(4) : 3) {
         case 0: {
             std::ofstream(fs::path(app_->DataDir()) / videos[pick(8)], std::ios::binary)
                 << "half a clip";

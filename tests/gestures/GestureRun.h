@@ -30,7 +30,10 @@ class TempDir;
 
 class GestureRun {
 public:
-    explicit GestureRun(uint32_t seed);
+    // A plain run has a bucket that never fails and the first pack's clips in the data folder, so
+    // that a gesture list replays frame for frame.
+    enum class Network { Faulty, Plain };
+    explicit GestureRun(uint32_t seed, Network network = Network::Faulty);
     ~GestureRun();
     GestureRun(const GestureRun&) = delete;
     GestureRun& operator=(const GestureRun&) = delete;

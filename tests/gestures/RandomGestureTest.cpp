@@ -42,22 +42,47 @@ TEST_P(RandomGestures, NoMomentLeavesTheAppStuckOrWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomGestures, ::testing::Range(0, kBlocks));
 
-// Gesture lists that broke an invariant once, each replayed with the seed that found it (the
-// seed also decides the bucket's faults and the data folder's first clip).
+// The moments the runs found, each cut down to the gestures that show it, replayed on a plain run
+// (a bucket that never fails, the first pack's clips in the data folder). Screen points: the start
+// button (960, 120), the centred card (960, 645), its right neighbour (1489, 645), the arrows (120
+// and 1800, 645), flip (360, 108), play and pause (1390, 108), sing (1600, 108), home (120, 980),
+// the deck's option button (1800, 980).
 struct Regression {
     const char* name;
-    uint32_t seed;
     const char* gestures;
 };
 
 const Regression kRegressions[] = {
-    {"Placeholder", 0, "wait 2\n"},
+    // The docked card slid out of the dock and the current card changed under it.
+    {"ArrowDuringTheDockMove",
+     "tap 960 120 1\nwait 40\ndrag 960 645 0 -300 8 0\ntap 1800 645 1\nwait 60"},
+    // The neighbour docked while the centred card stayed current; flip stayed off afterwards.
+    {"SideCardPulledDown", "tap 960 120 1\nwait 40\ndrag 1489 645 0 -300 12 0\nwait 60"},
+    // The first card turned, but showed the second card's front.
+    {"FlipDuringASnap", "tap 960 120 1\nwait 40\ntap 1800 645 1\ntap 360 108 1\nwait 60"},
+    // A second pull during the dock move lost the move's end: docked, but play never came.
+    {"PullDuringTheDockMove",
+     "tap 960 120 1\nwait 40\ndrag 960 645 0 -300 8 0\ndrag 960 500 0 -60 4 0\nwait 90"},
+    // Home before the dock move ended left a card docked behind the pack screen.
+    {"HomeDuringTheDockMove",
+     "tap 960 120 1\nwait 40\ndrag 960 645 0 -300 8 0\ntap 120 980 1\nwait 60"},
+    // A release answered to the pull of an earlier gesture: a side card that this gesture never
+    // moved was put back to the row, resetting the deck under the docked card (flip came back).
+    {"StaleReleaseOnASideCard",
+     "tap 960 120 1\nwait 40\ndrag 960 645 0 -60 6 0\nwait 60\ntap 1800 645 1\nwait 40\n"
+     "drag 960 645 0 -300 8 0\nwait 40\ndrag 431 645 0 -40 4 0\nwait 30"},
+    // The back key during the score undocked; the score's end then made play and sing usable.
+    {"BackDuringTheScore",
+     "tap 960 120 1\nwait 40\ndrag 960 645 0 -300 8 0\nwait 40\ntap 1600 108 1\nwait 262\n"
+     "back\nwait 330"},
+    // The settings page opened from the deck did not close with the back key.
+    {"SettingsFromTheDeck", "tap 960 120 1\nwait 40\ntap 1800 980 1\nwait 30\nback\nwait 30"},
 };
 
 class GestureRegressions : public ::testing::TestWithParam<Regression> {};
 
 TEST_P(GestureRegressions, StaysSound) {
-    GestureRun run(GetParam().seed);
+    GestureRun run(1, GestureRun::Network::Plain);
     const std::string failure = run.Replay(ParseGestures(GetParam().gestures));
     if (!failure.empty()) ADD_FAILURE() << failure;
 }
