@@ -101,6 +101,8 @@ GestureRun::GestureRun(uint32_t seed, Network network) : seed_(seed), rng_(seed)
 
     HeadlessAppOptions options;
     options.bucket = server_->BaseUrl();
+    // Now and then the app is out of date, and the update notice comes (and comes back after OK).
+    if (faulty && pick(6) == 0) options.appVersion = "0.0.1";
     app_ = std::make_unique<HeadlessApp>(options);
     // The data folder may start with a clip, good or damaged.
     if (!faulty) {
