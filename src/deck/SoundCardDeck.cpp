@@ -396,6 +396,9 @@ void SoundCardDeck::ExitSingALong() {
 void SoundCardDeck::OnClickFlip() {
     if (currentIndex < 0 || currentIndex >= static_cast<int>(list.size()) || !currentSoundCard)
         return;
+    // Flip stays pressable during the dock move (the move's end takes it away), but a card in
+    // the dock, or on its way there, keeps its side: the docked state is made for that side.
+    if (isDocked) return;
     // The turn belongs to the card it started on, even if the row snaps to another meanwhile.
     const int index = currentIndex;
     const int generation = listGeneration_;

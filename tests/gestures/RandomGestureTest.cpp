@@ -75,6 +75,12 @@ const Regression kRegressions[] = {
     {"BackDuringTheScore",
      "tap 960 120 1\nwait 40\ndrag 960 645 0 -300 8 0\nwait 40\ntap 1600 108 1\nwait 262\n"
      "back\nwait 330"},
+    // A flip that ended during a slow pull gave flip back, and a flip tapped during the dock move
+    // then turned the card after the docked state had come: the docked card changed sides, and
+    // sing (or the word) belonged to the other side.
+    {"FlipDuringTheDockMove",
+     "tap 960 120 1\nwait 40\ntap 360 108 1\nwait 50\ntap 360 108 1\nwait 20\n"
+     "drag 960 645 0 -300 30 0\ntap 360 108 1\nwait 60"},
     // The settings page opened from the deck did not close with the back key.
     {"SettingsFromTheDeck", "tap 960 120 1\nwait 40\ntap 1800 980 1\nwait 30\nback\nwait 30"},
 };
