@@ -384,6 +384,9 @@ def Sprites():
         ("dot", _Bar((40, 40))),
         ("mic", _Mic(120)),
         ("score_star", _StarSprite(200)),
+        # The card's best-score star is tinted with its band's colour: white art with a neutral
+        # outline, so that the colour on screen is the colour named.
+        ("score_star_badge", _StarSprite(200, WHITE, shine=False)),
         ("score_back", _ScoreBack(360)),
         ("effect_burst", _Burst(480)),
         ("toy_ko", _ToyButton((360, 130), "장난감")),

@@ -61,6 +61,8 @@ private:
         SoundCardApplicationManager* owner = nullptr;
     };
     struct PremiumItem;
+    // `souncCardData` for the automation: m_Items[i] with the item's own fields.
+    class CatalogueView;
 
     Routine PremiumRun();
 
@@ -69,6 +71,7 @@ private:
     std::shared_ptr<IStorage> storage_;  // the bucket's client, made at the first run
     std::shared_ptr<PremiumHandOver> premiumHandOver_ = std::make_shared<PremiumHandOver>();
     RoutineId premiumRun_ = kNoRoutine;
+    std::shared_ptr<CatalogueView> catalogueView_;  // shared: its type is complete in one file
 };
 
 }  // namespace sc

@@ -7,6 +7,7 @@
 namespace sc {
 
 Splash::Splash(std::shared_ptr<IVideoPlayer> player) : player_(std::move(player)) {
+    Expose("vp", [this] { return ViewOf(vpView_, vp); });
     ExposeField("fadesStarted", &fadesStarted);
     Expose("cameraAlpha",
            [this] { return FieldValue{vp ? static_cast<double>(vp->CameraAlpha()) : 0.0}; });

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/automation/PartViews.h"
 #include "engine/scene/Component.h"
 
 namespace sc {
@@ -30,6 +31,7 @@ public:
 
 private:
     std::shared_ptr<IVideoPlayer> player_;
+    VideoPlayerView vpView_{[this] { return static_cast<const IVideoPlayer*>(vp); }};
 };
 
 }  // namespace sc

@@ -8,6 +8,10 @@
 
 namespace sc {
 
+DraggableCard::DraggableCard() {
+    ExposeField("scollRect", &scollRect);
+}
+
 void DraggableCard::OnBeginDrag(PointerEventData& e) {
     if (scollRect) scollRect->OnBeginDrag(e);
 }

@@ -14,6 +14,8 @@ public:
     static constexpr float kRestY = -278;
     static constexpr float kReturnSeconds = 0.8f;
 
+    DraggableCard();
+
     ScrollRect* scollRect = nullptr;  // may be absent
 
     void OnBeginDrag(PointerEventData& e) override;

@@ -6,6 +6,7 @@
 namespace sc {
 
 HandGuide::HandGuide() {
+    Expose("image", [this] { return FieldValue{image ? ReflectNode() : nullptr}; });
     ExposeField("step", &step);
     ExposeField("guidesStarted", &guidesStarted);
 }

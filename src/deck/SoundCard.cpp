@@ -11,6 +11,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
+#include "engine/widgets/Carousel.h"
 #include "engine/widgets/ScrollRect.h"
 #include "platform/Audio.h"
 #include "platform/Preferences.h"
@@ -30,7 +31,11 @@ SoundCard::SoundCard() {
     ExposeField("scoreStar", &scoreStar);
     ExposeField("starBack", &starBack);
     ExposeField("scoreLabel", &scoreLabel);
+    ExposeField("deck", &deck);
+    ExposeField("parentScrollRect", &parentScrollRect);
     Expose("model", [this] { return FieldValue{static_cast<const Reflectable*>(model)}; });
+    Expose("isMoving", [this] { return FieldValue{IsMoving()}; });
+    Expose("isDockDone", [this] { return FieldValue{IsDockDone()}; });
 }
 
 Color SoundCard::ScoreColor(int value) {
@@ -76,8 +81,15 @@ void SoundCard::LoadScore(int i) {
     if (starBack) starBack->image->color = Color::White();
 }
 
+bool SoundCard::IsCurrent() const {
+    return deck->currentSoundCard == this;
+}
+
 void SoundCard::OnBeginDrag(PointerEventData& e) {
     log::Info("BeginDrag");
+    // A release answers to the pull of its own gesture only: a stale flag from an earlier gesture
+    // would spring back (and reset the deck) a card that this gesture never moved.
+    isTryDock = false;
     if (parentScrollRect) {
         parentScrollRect->OnBeginDrag(e);
         deck->buttonFlip->button->interactable = false;
@@ -94,13 +106,16 @@ void SoundCard::OnDrag(PointerEventData& e) {
         return;
     }
     const float dy = e.delta.y;
-    if (deck->canDrag || isDock) {
+    // Only the centred card (or the docked one) follows the finger down; its neighbours show
+    // beside it but are not the deck's current card.
+    const bool mine = isDock || IsCurrent();
+    if ((deck->canDrag && mine) || isDock) {
         isTryDock = true;
         GetRuntime().Tweens().CompleteAndKill(&n);
         const Vec3 w = n.WorldPosition();
         n.SetWorldPosition({w.x, w.y + dy, w.z});
     }
-    if (dy < 0 && n.LocalPosition().y <= kAutoDockY) {
+    if (mine && dy < 0 && n.LocalPosition().y <= kAutoDockY) {
         e.pointerDrag = nullptr;
         if (isDock) {
             Dock(true);
@@ -113,10 +128,19 @@ void SoundCard::OnDrag(PointerEventData& e) {
 
 void SoundCard::OnEndDrag(PointerEventData& e) {
     if (parentScrollRect) parentScrollRect->OnEndDrag(e);
-    if (!isTryDock) return;
+    if (!isTryDock) {
+        // A drag that moved neither the row nor a card (a pull on a side card, or while nothing
+        // could move) gives back the flip its start took away: no snap will.
+        Carousel* row = deck->scroller;
+        if (parentScrollRect && !deck->isDocked && !deck->IsFlipping() && row &&
+            !row->IsScrolling() && !row->IsSnapping())
+            deck->buttonFlip->button->interactable = true;
+        return;
+    }
     const float y = GetNode().LocalPosition().y;
     if (y <= kDockY) {
-        if (!isDock) Dock(false);
+        // A card pulled during its dock move lost that move, and with it the docked state.
+        if (!isDock || !dockDone_) Dock(false);
     } else if (isDock) {
         UnDock();
     } else {
@@ -125,6 +149,10 @@ void SoundCard::OnEndDrag(PointerEventData& e) {
 }
 
 void SoundCard::Dock(bool positionOnly) {
+    // The docked state comes with the end of a full dock move. A drag that caught the card
+    // during that move ended the move without it, so the next move into the dock brings it.
+    if (isDock && !dockDone_) positionOnly = false;
+    if (!positionOnly) dockDone_ = false;
     deck->isDocked = true;
     if (parentScrollRect) parentScrollRect->SetEnabled(false);
     isDock = true;
@@ -134,23 +162,23 @@ void SoundCard::Dock(bool positionOnly) {
     Node& n = GetNode();
     tw.Complete(&n);
     SoundCardDeck* d = deck;
-    tw.LocalMoveY(n, kDockY, kDockMoveSeconds)
-        .SetEase(Ease::InSine)
-        .OnComplete([this, d, positionOnly] {
-            if (positionOnly) return;
-            const bool showsFront = model->isFront;
-            TweenManager& t = d->GetRuntime().Tweens();
-            d->buttonPlay->button->interactable = true;
-            d->buttonSing->button->interactable = !showsFront;
-            d->buttonFlip->button->interactable = false;
-            if (d->Bgm) {
-                IAudioSource* bgm = d->Bgm;
-                t.Volume(*bgm, 0, 1).OnComplete([bgm] { bgm->Pause(); });
-            }
-            d->buttonSlideLeft->button->interactable = false;
-            d->buttonSlideRight->button->interactable = false;
-            if (d->TopPanel && d->TopPanel->canvas) d->TopPanel->canvas->sortingOrder = -1;
-        });
+    move_ = tw.LocalMoveY(n, kDockY, kDockMoveSeconds);
+    move_.SetEase(Ease::InSine).OnComplete([this, d, positionOnly] {
+        if (positionOnly) return;
+        dockDone_ = true;
+        const bool showsFront = model->isFront;
+        TweenManager& t = d->GetRuntime().Tweens();
+        d->buttonPlay->button->interactable = true;
+        d->buttonSing->button->interactable = !showsFront;
+        d->buttonFlip->button->interactable = false;
+        if (d->Bgm) {
+            IAudioSource* bgm = d->Bgm;
+            t.Volume(*bgm, 0, 1).OnComplete([bgm] { bgm->Pause(); });
+        }
+        d->buttonSlideLeft->button->interactable = false;
+        d->buttonSlideRight->button->interactable = false;
+        if (d->TopPanel && d->TopPanel->canvas) d->TopPanel->canvas->sortingOrder = -1;
+    });
 }
 
 void SoundCard::UnDock() {
@@ -163,12 +191,14 @@ void SoundCard::UnDock() {
     deck->buttonSing->button->interactable = false;
     deck->buttonFlip->button->interactable = true;
     tw.Complete(&n);
-    tw.LocalMoveY(n, kRowY, kReturnSeconds).SetEase(Ease::OutElastic);
+    move_ = tw.LocalMoveY(n, kRowY, kReturnSeconds);
+    move_.SetEase(Ease::OutElastic);
     deck->adjustVideo->Stop();
     tw.Complete(deck->wordText->text.get());
     tw.Color(*deck->wordText->text, Color::Clear(), 0.5f);
     deck->NormalStars();
     isDock = false;
+    dockDone_ = false;
     deck->canDrag = true;
     if (deck->micInput) deck->micInput->Stop(0);
     deck->Pause(false);
@@ -195,11 +225,13 @@ void SoundCard::Reset() {
     deck->buttonPlay->button->interactable = false;
     deck->buttonSing->button->interactable = false;
     tw.Complete(&n);
-    tw.LocalMoveY(n, kRowY, kReturnSeconds).SetEase(Ease::OutElastic);
+    move_ = tw.LocalMoveY(n, kRowY, kReturnSeconds);
+    move_.SetEase(Ease::OutElastic);
     deck->adjustVideo->Stop();
     tw.Complete(deck->wordText->text.get());
     tw.Color(*deck->wordText->text, Color::Clear(), 0.5f);
     isDock = false;
+    dockDone_ = false;
     deck->canDrag = true;
     if (deck->micInput) deck->micInput->Stop(0);
     deck->buttonFlip->button->interactable = true;

@@ -5,6 +5,7 @@
 
 #include "catalogue/ModelSoundCard.h"
 #include "engine/input/EventSystem.h"
+#include "engine/tween/TweenRef.h"
 #include "engine/widgets/CarouselCell.h"
 
 namespace sc {
@@ -48,6 +49,17 @@ public:
 
     // Colour of the score star for a stored score.
     static Color ScoreColor(int value);
+    // The deck's current card: the one the row last snapped to.
+    bool IsCurrent() const;
+    // The dock move or the return to the row is running.
+    bool IsMoving() const { return move_.IsActive(); }
+    // The card is in the dock and the deck in the docked state: the dock move that brings it
+    // (play and sing usable, the row and the music stopped) has ended.
+    bool IsDockDone() const { return isDock && dockDone_; }
+
+private:
+    TweenRef move_;
+    bool dockDone_ = false;
 };
 
 }  // namespace sc

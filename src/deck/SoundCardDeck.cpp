@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/SoundCardApplicationManager.h"
 #include "app/core/AppContext.h"
 #include "app/core/AtlasManager.h"
 #include "app/core/AudioManager.h"
@@ -25,6 +26,7 @@
 #include "singalong/StarContainer.h"
 #include "ui/Popup.h"
 #include "video/AdjustVideo.h"
+#include "video/DownloadPopup.h"
 
 namespace sc {
 
@@ -61,6 +63,15 @@ SoundCardDeck::SoundCardDeck(AppContext& context) : context_(context) {
         if (i < 0 || i >= static_cast<int>(list.size())) return {};
         return FieldValue{static_cast<const Reflectable*>(&list[i])};
     });
+    ExposeField("scroller", &scroller);
+    Expose("cellViewTemplate", [this] { return ViewOf(cellViewTemplateView_, this); });
+    ExposeField("micInput", &micInput);
+    Expose("Bgm", [this] { return ViewOf(bgmView_, Bgm); });
+    ExposeField("starContainer", &starContainer);
+    ExposeField("micManager", &micManager);
+    ExposeField("packSelector", &packSelector);
+    ExposeField("popup", &popup);
+    ExposeField("applicationManager", &applicationManager);
     Expose("BgmVolume",
            [this] { return FieldValue{Bgm ? static_cast<double>(Bgm->Volume()) : 0.0}; });
     Expose("BgmPlaying", [this] { return FieldValue{Bgm && Bgm->IsPlaying()}; });
@@ -129,8 +140,8 @@ void SoundCardDeck::OpenDeck() {
         obj_optionbtnDisable->SetActive(false);
         obj_optionbtnEnable->SetActive(true);
     }
-    scroller->ReloadData(0);
     currentIndex = 0;
+    scroller->ReloadData(0);
     guideTimer = GetRuntime().Time();
     buttonHome->SetActive(true);
     ShowTopPanelNow(false);
@@ -154,7 +165,9 @@ float SoundCardDeck::GetCellViewSize(Carousel&, int) {
 CarouselCell* SoundCardDeck::GetCellView(Carousel& s, int dataIndex, int) {
     auto* cell = static_cast<SoundCard*>(&s.GetCellView(cellViewTemplate));
     cell->Init(*this, list[dataIndex], dataIndex);
-    if (dataIndex == 0) currentSoundCard = cell;
+    // The first card's cell is the current one after a reload; a cell made for it later, while
+    // the row scrolls back towards it, waits for the snap.
+    if (dataIndex == 0 && currentIndex == 0) currentSoundCard = cell;
     return cell;
 }
 
@@ -174,12 +187,14 @@ void SoundCardDeck::OnScrollerSnapped(Carousel&, int, int dataIndex, CarouselCel
     canDrag = true;
 }
 
+// The arrows stay pressable during the dock move (they are disabled when it ends), but a docked
+// card holds the row where it is.
 void SoundCardDeck::SlideLeft() {
-    scroller->Snap(-1);
+    if (!isDocked) scroller->Snap(-1);
 }
 
 void SoundCardDeck::SlideRight() {
-    scroller->Snap(+1);
+    if (!isDocked) scroller->Snap(+1);
 }
 
 void SoundCardDeck::Update() {
@@ -190,26 +205,46 @@ void SoundCardDeck::Update() {
     }
     if (!GetRuntime().Input().BackKeyReleasedThisFrame()) return;
     UIElementManager& ui = GetRuntime().UI();
-    if (ui.IsVisible("LobbyMode")) {
-        if (ui.IsVisible("PlayerMode") && !ui.IsVisible("Popup")) {
-            ui.Hide("PlayerMode");
-            ui.Show("LobbyMode");
-        } else if (ui.IsVisible("Popup")) {
-            ui.Hide("Popup");
-            ui.Hide("PopupBackground");
-        } else if (ui.IsVisible("SettingsPopup")) {
-            ui.Hide("SettingsPopup");
-        } else {
-            popup->Pop(PopupType::ExitConfirm, "Quit.Title", "Quit.Description", true, "");
-        }
-    } else {
-        if (ui.IsVisible("Popup")) {
-            ui.Hide("Popup");
-            ui.Hide("PopupBackground");
-        } else if (isDocked && currentSoundCard) {
-            currentSoundCard->UnDock();
-        }
+    if (ui.IsVisible("LobbyMode") && ui.IsVisible("PlayerMode") && !ui.IsVisible("Popup")) {
+        ui.Hide("PlayerMode");
+        ui.Show("LobbyMode");
+        return;
     }
+    // Whatever dialog is on top closes first, on either screen: the message dialog, the settings
+    // page (also when it was opened from the deck), the premium offer, and the download dialog
+    // once its run has ended (while it runs, the key waits for it).
+    if (CloseTopDialog()) return;
+    if (ui.IsVisible("LobbyMode")) {
+        popup->Pop(PopupType::ExitConfirm, "Quit.Title", "Quit.Description", true, "");
+    } else if (isDocked && currentSoundCard) {
+        currentSoundCard->UnDock();
+    }
+}
+
+bool SoundCardDeck::CloseTopDialog() {
+    UIElementManager& ui = GetRuntime().UI();
+    const char* top = nullptr;
+    std::pair<int, int> topRank{0, 0};
+    for (const char* name : {"Popup", "SettingsPopup", "PremiumPopup", "DownloadPopup"}) {
+        UIElement* element = ui.Find(name);
+        if (!element || !ui.IsVisible(name)) continue;
+        const Node& node = element->GetNode();
+        const std::pair<int, int> rank{node.canvas ? node.canvas->sortingOrder : 0,
+                                       node.SiblingIndex()};
+        if (!top || topRank < rank) top = name, topRank = rank;
+    }
+    if (!top) return false;
+    const std::string name = top;
+    if (name == "Popup") {
+        ui.Hide("Popup");
+        ui.Hide("PopupBackground");
+    } else if (name == "DownloadPopup") {
+        DownloadPopup* download = applicationManager ? applicationManager->downloadPopup : nullptr;
+        if (download && download->CanClose()) download->OnClickClose();
+    } else {
+        ui.Hide(name);
+    }
+    return true;
 }
 
 void SoundCardDeck::NormalStars() {
@@ -230,8 +265,10 @@ void SoundCardDeck::GoToReady() {
     buttonPause->SetActive(false);
     buttonSing->SetActive(true);
     buttonPlay->SetActive(true);
-    buttonSing->button->interactable = true;
-    buttonPlay->button->interactable = true;
+    // A card taken out of the dock before the ready state came (during the score) leaves play
+    // and sing to the next dock.
+    buttonSing->button->interactable = isDocked;
+    buttonPlay->button->interactable = isDocked;
     tw.Kill(visualizer->canvasGroup.get());
     tw.Fade(*visualizer->canvasGroup, 0, 0.5f);
 }
@@ -246,6 +283,9 @@ void SoundCardDeck::FadeMusicIn() {
 }
 
 void SoundCardDeck::Home() {
+    // Home can be reached during the dock move, before the top panel goes under the deck: the
+    // card comes out of the dock first, so the deck is left browsing.
+    if (isDocked && currentSoundCard) currentSoundCard->UnDock();
     FadeMusicIn();
     buttonHome->SetActive(false);
     ShowTopPanelNow(false);
@@ -356,29 +396,41 @@ void SoundCardDeck::ExitSingALong() {
 void SoundCardDeck::OnClickFlip() {
     if (currentIndex < 0 || currentIndex >= static_cast<int>(list.size()) || !currentSoundCard)
         return;
+    // Flip stays pressable during the dock move (the move's end takes it away), but a card in
+    // the dock, or on its way there, keeps its side: the docked state is made for that side.
+    if (isDocked) return;
+    // The turn belongs to the card it started on, even if the row snaps to another meanwhile.
     const int index = currentIndex;
     const int generation = listGeneration_;
+    SoundCard* cell = currentSoundCard;
     AudioManager::Current().Play("flip");
     buttonFlip->button->interactable = false;
-    Node* imageNode = currentSoundCard->image;
+    ++flipsRunning_;
+    Node* imageNode = cell->image;
     TweenManager& tw = GetRuntime().Tweens();
     tw.Kill(imageNode->image.get());
-    tw.LocalRotate(*imageNode, {0, 89, 0}, 0.3f).OnComplete([this, imageNode, index, generation] {
-        TweenManager& t = GetRuntime().Tweens();
-        // A deck opened again during the turn has new models: the old one is gone.
-        if (generation == listGeneration_ && index < static_cast<int>(list.size())) {
-            ModelSoundCard& model = list[index];
-            model.isFront = !model.isFront;
-            const std::string name = model.isFront
-                                         ? CardSpriteName(CurrentPrefix(), currentIndex + 1)
-                                         : CardBackSpriteName(CurrentPrefix(), currentIndex + 1);
-            imageNode->image->sprite = AtlasManager::CardSprite(name);
-        }
-        t.Kill(imageNode->image.get());
-        t.LocalRotate(*imageNode, {0, 0, 0}, 0.3f).OnComplete([this] {
-            buttonFlip->button->interactable = true;
+    tw.LocalRotate(*imageNode, {0, 89, 0}, 0.3f)
+        .OnComplete([this, cell, imageNode, index, generation] {
+            TweenManager& t = GetRuntime().Tweens();
+            // A deck opened again during the turn has new models: the old one is gone.
+            if (generation == listGeneration_ && index < static_cast<int>(list.size())) {
+                ModelSoundCard& model = list[index];
+                model.isFront = !model.isFront;
+                const std::string name = model.isFront
+                                             ? CardSpriteName(CurrentPrefix(), index + 1)
+                                             : CardBackSpriteName(CurrentPrefix(), index + 1);
+                // A cell bound to another card meanwhile shows that card; this one's side shows
+                // when a cell is bound to it again.
+                if (cell->model == &model)
+                    imageNode->image->sprite = AtlasManager::CardSprite(name);
+            }
+            t.Kill(imageNode->image.get());
+            t.LocalRotate(*imageNode, {0, 0, 0}, 0.3f).OnComplete([this] {
+                --flipsRunning_;
+                // A card docked during the turn keeps flip unavailable.
+                if (!isDocked) buttonFlip->button->interactable = true;
+            });
         });
-    });
 }
 
 }  // namespace sc

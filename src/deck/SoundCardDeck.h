@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/ModelSoundCard.h"
+#include "engine/automation/PartViews.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/widgets/Carousel.h"
@@ -108,13 +109,20 @@ public:
     // Starts the background music and fades it to full volume over 1 s, dropping a fade-out and
     // the pause at its end.
     void FadeMusicIn();
+    // A flip's turn is running (flip stays unavailable until it ends).
+    bool IsFlipping() const { return flipsRunning_ > 0; }
 
 private:
     void BuildList();
+    // The back key closes the topmost open dialog; false when none is open.
+    bool CloseTopDialog();
     void ShowTopPanelNow(bool show);
     void SetTopPanelOrder(int order);
     int listGeneration_ = 0;
+    int flipsRunning_ = 0;
     AppContext& context_;
+    AudioSourceView bgmView_{[this] { return static_cast<const IAudioSource*>(Bgm); }};
+    CellTemplateView cellViewTemplateView_{cellViewTemplate};
 };
 
 }  // namespace sc

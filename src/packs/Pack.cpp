@@ -3,11 +3,14 @@
 #include "app/core/AtlasManager.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Carousel.h"
+#include "engine/widgets/ScrollRect.h"
 #include "packs/PackSelector.h"
 
 namespace sc {
 
 Pack::Pack() {
+    ExposeField("selector", &selector);
+    ExposeField("parentScrollRect", &parentScrollRect);
     ExposeField("image", &image);
     Expose("model", [this] { return FieldValue{static_cast<const Reflectable*>(model)}; });
 }

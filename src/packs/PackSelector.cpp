@@ -3,8 +3,10 @@
 #include "app/SoundCardApplicationManager.h"
 #include "app/core/AtlasManager.h"
 #include "catalogue/PackBuilder.h"
+#include "deck/SoundCardDeck.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
+#include "engine/widgets/ScrollRect.h"
 #include "packs/Pack.h"
 
 namespace sc {
@@ -23,6 +25,10 @@ PackSelector::PackSelector() {
         return FieldValue{static_cast<const Reflectable*>(&list[i])};
     });
     Expose("scroller", [this] { return FieldValue{static_cast<const Reflectable*>(scroller)}; });
+    Expose("cellViewTemplate", [this] { return ViewOf(cellViewTemplateView_, this); });
+    ExposeField("deck", &deck);
+    ExposeField("scrollRect", &scrollRect);
+    ExposeField("applicationManager", &applicationManager);
 }
 
 void PackSelector::Start() {

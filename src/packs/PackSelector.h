@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalogue/ModelPack.h"
+#include "engine/automation/PartViews.h"
 #include "engine/scene/Component.h"
 #include "engine/widgets/Carousel.h"
 
@@ -48,6 +49,9 @@ public:
                            CarouselCell* cellView);
     void SlideLeft();
     void SlideRight();
+
+private:
+    CellTemplateView cellViewTemplateView_{cellViewTemplate};
 };
 
 }  // namespace sc

@@ -31,12 +31,16 @@ public:
     virtual void UpdateRGBA(const uint8_t* pixels, int pitch) = 0;
 };
 
+// How the lines of a wrapped text line up with each other.
+enum class LineAlign { Left, Centre, Right };
+
 struct TextStyle {
     float pixelSize = 32;  // glyph height in screen pixels
     bool bold = false;
     Color ink = Color::White();  // the glyphs' own colour (the draw tint multiplies it)
     int outline = 0;             // outline width in pixels; 0 for none
     Color outlineColor = Color::White();
+    LineAlign lineAlign = LineAlign::Left;
 };
 
 // A picture read from a file and not yet a texture.

@@ -1,5 +1,7 @@
 #include "ui/LoadingDots.h"
 
+#include <string>
+
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 
@@ -13,6 +15,17 @@ LoadingDots::LoadingDots() {
     ExposeIndexed("dot", [this](int i) -> FieldValue {
         if (i < 0 || i >= static_cast<int>(dots.size())) return {};
         return FieldValue{dots[static_cast<size_t>(i)]};
+    });
+    ExposeIndexed("dots", [this](int i) -> FieldValue {
+        if (i < 0 || i >= static_cast<int>(dots.size())) return {};
+        return FieldValue{dots[static_cast<size_t>(i)]};
+    });
+    // A recorded position reads as "x,y,z".
+    ExposeIndexed("original_pos", [this](int i) -> FieldValue {
+        if (i < 0 || i >= static_cast<int>(original_pos.size())) return {};
+        const Vec3& p = original_pos[static_cast<size_t>(i)];
+        return FieldValue{std::to_string(p.x) + "," + std::to_string(p.y) + "," +
+                          std::to_string(p.z)};
     });
     Expose("isWaving", [this] { return FieldValue{IsWaving()}; });
 }

@@ -15,6 +15,8 @@ Popup::Popup(AppContext& context) : context_(context) {
     ExposeField("ButtonGroupOK", &ButtonGroupOK);
     ExposeField("popCount", &popCount_);
     Expose("type", [this] { return FieldValue{static_cast<double>(static_cast<int>(type_))}; });
+    ExposeField("extra", &extra_);
+    Expose("isUpdatePopup", [this] { return FieldValue{isUpdatePopup.load()}; });
     Expose("externExtra", [this] { return FieldValue{ExternExtra()}; });
 }
 

@@ -9,6 +9,7 @@
 #include "app/core/Settings.h"
 #include "catalogue/NamingRules.h"
 #include "deck/HandGuide.h"
+#include "deck/SoundCard.h"
 #include "deck/SoundCardDeck.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
@@ -44,7 +45,9 @@ const std::string AdjustVideo::UriFileScheme = std::string("file") + "://";
 AdjustVideo::AdjustVideo(AppContext& context, std::shared_ptr<IVideoPlayer> player)
     : context_(context), player_(std::move(player)), handOver_(std::make_shared<HandOver>()) {
     handOver_->owner = this;
+    Expose("videoPlayer", [this] { return ViewOf(videoPlayerView_, videoPlayer); });
     ExposeField("deck", &deck);
+    Expose("movieCanvasGroup", [this] { return ViewOf(movieCanvasGroupView_, movieCanvasGroup); });
     ExposeField("slider", &slider);
     ExposeField("beginTime", &beginTime);
     ExposeField("scoreManager", &scoreManager);
@@ -74,6 +77,7 @@ AdjustVideo::AdjustVideo(AppContext& context, std::shared_ptr<IVideoPlayer> play
     });
     Expose("isPlaying", [this] { return FieldValue{videoPlayer && videoPlayer->IsPlaying()}; });
     Expose("startSteps", [this] { return FieldValue{static_cast<double>(startSteps_)}; });
+    ExposeField("isLoading", &loading_);
 }
 
 AdjustVideo::~AdjustVideo() {
@@ -99,6 +103,9 @@ void AdjustVideo::Start() {
 
 void AdjustVideo::Play(const std::string& url) {
     PrepareMovieLayout();
+    preparing_ = true;
+    pausedWhilePreparing_ = false;
+    ++playGeneration_;
     SetProgressText("Loading ...");
     GetRuntime().Routines().Start(playThisURLInVideo(LocalPathFor(url)), this);
 }
@@ -124,6 +131,7 @@ void AdjustVideo::PrepareMovieLayout() {
     }
     if (loadingIndicator) loadingIndicator->DOLoading();
     SetIndicatorOrder(kLoadingOrder);
+    loading_ = true;
     if (videoPlayer) videoPlayer->SetTime(beginTime);
 }
 
@@ -132,15 +140,28 @@ Routine AdjustVideo::playThisURLInVideo(std::string path) {
         if (manager->videoLocal) manager->videoLocal->SetActive(true);
         if (manager->videoYoutube) manager->videoYoutube->SetActive(false);
     }
+    const int generation = playGeneration_;
     videoPlayer->SetUrl(path);
     videoPlayer->Prepare();
-    // No time-out: a clip that never becomes prepared keeps the indicator up until Stop.
-    while (!videoPlayer->IsPrepared()) co_await NextFrame{};
+    // No time-out: a clip still being prepared keeps the indicator up until Stop. A clip the
+    // player gives up on (damaged, not a video) is handled by the latest Play that asked for it.
+    while (!videoPlayer->IsPrepared()) {
+        if (preparing_ && generation == playGeneration_ && videoPlayer->Url() == path &&
+            !videoPlayer->LastError().empty()) {
+            OnPrepareFailed(path, videoPlayer->LastError());
+            co_return;
+        }
+        co_await NextFrame{};
+    }
 
     ++startSteps_;
+    refetched_.erase(FileNamePart(path));  // a clip that plays is never touched
+    loading_ = preparing_ = false;
     if (movieImage && movieImage->rawImage) movieImage->rawImage->texture = videoPlayer->Texture();
     log::Info("Video should play");
-    videoPlayer->Play();
+    // A pause pressed while the clip was still being prepared holds it at its first picture.
+    if (!pausedWhilePreparing_) videoPlayer->Play();
+    pausedWhilePreparing_ = false;
     if (movieCanvasGroup) {
         TweenManager& tw = GetRuntime().Tweens();
         tw.Kill(movieCanvasGroup);
@@ -148,11 +169,39 @@ Routine AdjustVideo::playThisURLInVideo(std::string path) {
     }
 }
 
+// The clip in the data folder cannot be played. The deck goes back to where the command found it
+// (a sing-along ends), and the clip is removed and fetched again, once: the download issues the
+// command again when it is stored. A copy that fails too is removed as well, with the notice; a
+// later play fetches it once more and, should that copy fail as well, shows the notice again.
+void AdjustVideo::OnPrepareFailed(const std::string& path, const std::string& error) {
+    const std::string file = FileNamePart(path);
+    log::Warn("Clip {} cannot be played ({}); it is removed", file, error);
+    preparing_ = false;
+    if (deck) {
+        if (deck->isSing) {
+            deck->ExitSingALong();
+        } else {
+            deck->GoToReady();
+        }
+    } else {
+        Stop();
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    if (refetched_.insert(file).second) {
+        DownloadFromCloud(file);
+        return;
+    }
+    if (popup) popup->Pop(PopupType::Information, "Notice.Title", "Notice.Internetlost", false, "");
+}
+
 void AdjustVideo::Pause() {
     videoPlayer->Pause();
+    if (preparing_) pausedWhilePreparing_ = true;
 }
 
 void AdjustVideo::PlayContinue() {
+    pausedWhilePreparing_ = false;
     videoPlayer->Play();
     log::Info("PlayContinue");
 }
@@ -160,6 +209,7 @@ void AdjustVideo::PlayContinue() {
 void AdjustVideo::Stop() {
     TweenManager& tw = GetRuntime().Tweens();
     videoPlayer->Stop();
+    loading_ = preparing_ = pausedWhilePreparing_ = false;
     if (movieCanvasGroup) {
         tw.Kill(movieCanvasGroup);
         tw.Fade(*movieCanvasGroup, 0, 0);
@@ -185,6 +235,7 @@ void AdjustVideo::OnVideoFinished(IVideoPlayer& /*player*/) {
 void AdjustVideo::EventVideoFinished() {
     TweenManager& tw = GetRuntime().Tweens();
     log::Info("End Video");
+    loading_ = preparing_ = false;
     if (movieCanvasGroup) {
         tw.Kill(movieCanvasGroup);
         tw.Fade(*movieCanvasGroup, 0, kMovieFadeOutSeconds);
@@ -221,6 +272,9 @@ void AdjustVideo::DownloadFromCloud(const std::string& url) {
             deck->buttonSing->button->interactable = false;
     }
     SetErrMsg("");
+    // What the completion re-issues, and for whom.
+    requestedFile_ = FileNamePart(url);
+    requestedSing_ = deck && deck->isSing;
     // The client writes the clip beside its destination and renames it into place when complete,
     // so a failed download never replaces a clip that is already there.
     std::shared_ptr<HandOver> handOver = handOver_;
@@ -274,6 +328,21 @@ void AdjustVideo::OnDownloadCompleted(const StorageCompletion& completion) {
     isDownloadStarted = true;
 }
 
+// The command that asked for `file` is issued again only while its card is still docked (the dock
+// move over) showing its clip side, in the same mode, and the clip is not already starting:
+// otherwise the child has moved on, and the stored file waits for the next play.
+bool AdjustVideo::StillWaitingFor(const std::string& file, bool sing) const {
+    if (!deck || !deck->isDocked || deck->isSing != sing) return false;
+    const SoundCard* card = deck->currentSoundCard;
+    if (card && !card->IsDockDone()) return false;
+    if (deck->currentIndex < 0 || deck->currentIndex >= static_cast<int>(deck->list.size()))
+        return false;
+    const ModelSoundCard& model = deck->list[static_cast<size_t>(deck->currentIndex)];
+    if (model.isFront || VideoFileName(model.videoName) != file) return false;
+    const bool starting = preparing_ || (videoPlayer && videoPlayer->IsPlaying());
+    return !(starting && videoPlayer && FileNamePart(videoPlayer->Url()) == file);
+}
+
 std::string AdjustVideo::ErrMsg() const {
     std::lock_guard lock(errMutex_);
     return errMsg_;
@@ -312,7 +381,7 @@ void AdjustVideo::Update() {
         }
     }
     if (isDownloaed) {
-        if (deck) {
+        if (deck && StillWaitingFor(requestedFile_, requestedSing_)) {
             if (deck->isSing) {
                 deck->OnClickSing();
             } else {

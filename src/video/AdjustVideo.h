@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
+#include "engine/automation/PartViews.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 
@@ -74,6 +76,9 @@ public:
     std::string LocalPathFor(const std::string& url) const;
     // How many times the clip start steps have run (once per routine that saw the player prepared).
     int StartSteps() const { return startSteps_; }
+    // The loading indicator is up for a clip being prepared or downloaded: from the layout step
+    // until the clip starts, or Stop, or the clip's end.
+    bool IsLoading() const { return loading_; }
 
 private:
     // What the storage client's threads reach this controller through. The destructor clears
@@ -83,6 +88,8 @@ private:
         AdjustVideo* owner = nullptr;
     };
 
+    bool StillWaitingFor(const std::string& file, bool sing) const;
+    void OnPrepareFailed(const std::string& path, const std::string& error);
     void OnDownloadProgress(int64_t transferred, int64_t total);
     void OnDownloadCompleted(const StorageCompletion& completion);
     CanvasGroup* IndicatorGroup() const;
@@ -97,7 +104,18 @@ private:
     mutable std::mutex errMutex_;
     std::string errMsg_;
     int startSteps_ = 0;
-    bool storageFull_ = false;  // guarded by errMutex_: the last failure was a full disk
+    bool loading_ = false;
+    bool preparing_ = false;  // a Play is waiting for its clip
+    bool pausedWhilePreparing_ = false;
+    int playGeneration_ = 0;  // counts the Play calls: the latest one answers for a failure
+    std::set<std::string> refetched_;  // clips removed and fetched again after a failure
+    std::string requestedFile_;        // the clip the last download was asked for
+    bool requestedSing_ = false;       // and whether it was asked for by sing
+    bool storageFull_ = false;         // guarded by errMutex_: the last failure was a full disk
+    VideoPlayerView videoPlayerView_{
+        [this] { return static_cast<const IVideoPlayer*>(videoPlayer); }};
+    CanvasGroupView movieCanvasGroupView_{
+        [this] { return static_cast<const CanvasGroup*>(movieCanvasGroup); }};
 };
 
 }  // namespace sc

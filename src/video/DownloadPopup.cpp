@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/SoundCardApplicationManager.h"
 #include "app/core/AppContext.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
@@ -37,6 +38,8 @@ DownloadPopup::DownloadPopup(AppContext& context)
     ExposeField("localPath", &localPath);
     ExposeField("destPath", &destPath);
     Expose("isDownloadCompleted", [this] { return FieldValue{isDownloadCompleted.load()}; });
+    ExposeField("buttonClose", &buttonClose);
+    Expose("canClose", [this] { return FieldValue{CanClose()}; });
 }
 
 DownloadPopup::~DownloadPopup() {
@@ -47,6 +50,10 @@ DownloadPopup::~DownloadPopup() {
 
 void DownloadPopup::StartDownload() {
     isDownloadCompleted = false;
+    runStarted_ = true;
+    if (buttonClose) buttonClose->SetActive(false);
+    // The closing of an earlier run must not close this one.
+    GetRuntime().Routines().Stop(closing_);
     {
         // A text left from an earlier run must not overwrite this run's first line.
         std::lock_guard lock(link_->mutex_);
@@ -87,13 +94,26 @@ void DownloadPopup::Update() {
         info.swap(link_->pendingInfo_);
     }
     if (info) SetInfoText(*info);
+    if (buttonClose) buttonClose->SetActive(CanClose());
 
     if (!isDownloadCompleted) return;
     UpdateProcess(1);
     ExtractArchive();
     UpdateInfo("Download Completed!");
     isDownloadCompleted = false;
-    GetRuntime().Routines().Start(Close(), this);
+    closing_ = GetRuntime().Routines().Start(Close(), this);
+}
+
+bool DownloadPopup::CanClose() const {
+    if (!runStarted_) return true;
+    return !applicationManager || !applicationManager->IsPremiumRunning();
+}
+
+void DownloadPopup::OnClickClose() {
+    GetRuntime().Routines().Stop(closing_);
+    UIElementManager& ui = GetRuntime().UI();
+    ui.Hide("DownloadPopup");
+    ui.Hide("PremiumPopup");
 }
 
 // An archive that is missing or bad is reported and otherwise ignored: the run has completed.

@@ -16,6 +16,7 @@
 #include "engine/widgets/Carousel.h"
 #include "engine/widgets/ScrollRect.h"
 #include "platform/Preferences.h"
+#include "platform/sdl/SdlTestSupport.h"
 #include "support/HeadlessApp.h"
 
 namespace sc::test {
@@ -309,6 +310,33 @@ TEST(SoundCardScore, StarColourFollowsTheScoreBand) {
         EXPECT_FLOAT_EQ(got.g, c.star.g);
         EXPECT_FLOAT_EQ(got.b, c.star.b);
         EXPECT_FLOAT_EQ(got.a, c.star.a);
+    }
+}
+
+// On screen the star shows the band's colour as named (its art is white under the tint), and the
+// digits are dark on their light outline.
+TEST(SoundCardScore, TheBadgeShowsTheBandColourAsNamedAndDarkDigits) {
+    HeadlessApp app;
+    IPreferences& prefs = app.Ctx().prefs;
+    prefs.SetInt(ScoreKey(0, 0), 75);
+    prefs.SetInt(ScoreKey(0, 1), 85);
+    prefs.SetInt(ScoreKey(0, 2), 95);
+    OpenDeck(app);
+    app.Run("tap SoundCardDeck.buttonSlideRight\nwait 0.6");  // the three cards on screen
+    const std::string shot = app.Dir() / "badges.png";
+    app.Host().Screenshot(shot);
+    const sdltest::Screenshot picture(shot);
+    const sdltest::Rgb named[] = {{43, 255, 43}, {255, 217, 43}, {255, 43, 255}};
+    for (int card = 0; card < 3; ++card) {
+        SCOPED_TRACE(card);
+        Node* star = app.NodeAt("Deck.card[" + std::to_string(card) + "].scoreStar");
+        ASSERT_NE(star, nullptr);
+        EXPECT_TRUE(sdltest::Near(picture.At(CentreOf(*star)), named[card], 12));
+        const Text& digits =
+            *app.NodeAt("Deck.card[" + std::to_string(card) + "].scoreLabel")->text;
+        EXPECT_LT(digits.ink.r + digits.ink.g + digits.ink.b, 0.6f);
+        EXPECT_GT(digits.outline, 0);
+        EXPECT_EQ(digits.outlineColor, Color::White());
     }
 }
 

@@ -96,14 +96,13 @@ expect SoundCardDeck.isDocked == true
 struct Row {
     using Damage = std::function<std::vector<std::string>(const Content&, const TempDir&)>;
     Row(const char* name, Damage damage, std::string named, std::string problem, int exitCode = 0,
-        std::string script = "", std::string knownFault = "")
+        std::string script = "")
         : name(name),
           damage(std::move(damage)),
           named(std::move(named)),
           problem(std::move(problem)),
           exitCode(exitCode),
-          script(std::move(script)),
-          knownFault(std::move(knownFault)) {}
+          script(std::move(script)) {}
 
     const char* name;
     Damage damage;        // damages the content or data; returns extra command-line arguments
@@ -111,8 +110,6 @@ struct Row {
     std::string problem;  // and what it says
     int exitCode;
     std::string script;  // what the run does after opening a pack
-    // A fault in code mended elsewhere: while the run fails, the row is skipped with this note.
-    std::string knownFault;
 };
 void PrintTo(const Row& row, std::ostream* out) {
     *out << row.name;
@@ -201,15 +198,13 @@ const std::vector<Row>& Rows() {
              WriteFile((c.Data() / "pack1_video_01.mp4").string(), "");
              return std::vector<std::string>{};
          },
-         "pack1_video_01.mp4", "Cannot play video", 0, kClipPlaysAfterAll,
-         "a clip that cannot be prepared leaves the deck on Loading (the downloads work)"},
+         "pack1_video_01.mp4 cannot be played", "it is removed", 0, kClipPlaysAfterAll},
         {"clip in the data folder that is not a video",
          [](const Content& c, const TempDir&) {
              WriteFile((c.Data() / "pack1_video_01.mp4").string(), "<html>not a video</html>");
              return std::vector<std::string>{};
          },
-         "pack1_video_01.mp4", "Cannot play video", 0, kClipPlaysAfterAll,
-         "a clip that cannot be prepared leaves the deck on Loading (the downloads work)"},
+         "pack1_video_01.mp4 cannot be played", "it is removed", 0, kClipPlaysAfterAll},
         {"oversized remote configuration",
          [](const Content&, const TempDir& dir) {
              const std::string file = dir / "big.json";
@@ -277,8 +272,6 @@ TEST_P(BadContentTable, OneMessageNamingTheFileAndTheAppGoesOn) {
     EXPECT_NE(naming[0].find(row.problem), std::string::npos) << naming[0];
     // Texts on screen do not repeat a failure already reported (once per label, as it was).
     EXPECT_TRUE(LinesWith(run.output, "Language not found").empty()) << run.output;
-    if (run.exitCode != row.exitCode && !row.knownFault.empty())
-        GTEST_SKIP() << "known fault: " << row.knownFault << "\n" << run.output;
     EXPECT_EQ(run.exitCode, row.exitCode) << run.output;
 }
 

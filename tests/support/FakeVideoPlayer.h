@@ -28,6 +28,7 @@ class FakeVideoPlayer : public IVideoPlayer {
 public:
     void SetUrl(const std::string& path) override {
         url = path;
+        lastError.clear();
         prepared = false;
         playing = false;
         paused = false;
@@ -68,7 +69,7 @@ public:
     void SetCameraAlpha(float alpha) override { cameraAlpha = alpha; }
     float CameraAlpha() const override { return cameraAlpha; }
     std::shared_ptr<ITexture> Texture() const override { return prepared ? texture : nullptr; }
-    std::string LastError() const override { return ""; }
+    std::string LastError() const override { return lastError; }
 
     // The clip is ready: a texture exists from now on.
     void SetPrepared() { prepared = true; }
@@ -79,6 +80,7 @@ public:
     }
 
     std::string url;
+    std::string lastError;  // set by the test: the clip cannot be prepared
     bool prepared = false;
     bool playing = false;
     bool paused = false;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -328,7 +329,7 @@ TEST_F(AdjustVideoTest, AStoredClipStartsThroughTheCommandThatAskedForIt) {
     for (bool sing : {false, true}) {
         SCOPED_TRACE(sing);
         std::filesystem::remove(rig.DataPath(test::kClip));
-        player->Stop();
+        scene.video->Stop();  // the last round's clip is still being prepared
         const int prepares = player->prepareCalls;
         scene.deck->isSing = sing;
         if (sing) {
@@ -356,6 +357,129 @@ TEST_F(AdjustVideoTest, AStoredClipStartsThroughTheCommandThatAskedForIt) {
         rig.Frames(3);
         EXPECT_EQ(scene.Label(), "");
     }
+}
+
+// A download that completes after the child moved on keeps its file and starts nothing: the
+// command comes again only for the same card, still docked, in the same mode.
+TEST_F(AdjustVideoTest, AStoredClipStartsNothingOnceItsCardHasLeftTheDock) {
+    struct Case {
+        const char* name;
+        std::function<void(test::VideoScene&)> meanwhile;
+        bool reissued;
+    };
+    const Case cases[] = {
+        {"StillDocked", [](test::VideoScene&) {}, true},
+        {"Undocked", [](test::VideoScene& s) { s.deck->isDocked = false; }, false},
+        {"AnotherCard", [](test::VideoScene& s) { s.deck->list[0].videoName = "p1video_02"; },
+         false},
+        {"SingInstead", [](test::VideoScene& s) { s.deck->isSing = true; }, false},
+        {"FrontShown", [](test::VideoScene& s) { s.deck->list[0].isFront = true; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.video->Stop();
+        std::filesystem::remove(rig.DataPath(test::kClip));
+        scene.deck->isDocked = true;
+        scene.deck->isSing = false;
+        scene.deck->list[0] = ModelSoundCard{};
+        scene.deck->list[0].videoName = "p1video_01";
+        scene.deck->OnClickPlay();
+        const int prepares = player->prepareCalls;
+        c.meanwhile(scene);
+        rig.storage->Last().Progress(kMB, kMB);
+        rig.storage->Last().Succeed();
+        rig.Frames(2);
+        EXPECT_EQ(player->prepareCalls, c.reissued ? prepares + 1 : prepares);
+        EXPECT_TRUE(std::filesystem::exists(rig.DataPath(test::kClip))) << "the file is kept";
+        EXPECT_FALSE(scene.video->isDownloaed);
+        EXPECT_FALSE(scene.video->isDownloadStarted);
+        EXPECT_EQ(scene.Label(), "");
+    }
+    // A clip already starting is not started again by a late completion of the same request.
+    scene.video->Stop();
+    std::filesystem::remove(rig.DataPath(test::kClip));
+    scene.deck->list[0] = ModelSoundCard{};
+    scene.deck->list[0].videoName = "p1video_01";
+    scene.deck->isDocked = true;
+    scene.deck->OnClickPlay();
+    rig.storage->Last().Succeed();
+    rig.Frames(1);
+    const int prepares = player->prepareCalls;
+    scene.video->isDownloaed = true;  // a second, joined request reports the same file
+    rig.Frames(2);
+    EXPECT_EQ(player->prepareCalls, prepares);
+}
+
+// A clip in the data folder that the player cannot prepare is removed and fetched again once;
+// the command that asked starts it when it is stored. A copy that fails too brings the notice
+// and the ready state; so does that clip failing again later, now without another fetch.
+TEST_F(AdjustVideoTest, AClipThatCannotBePreparedIsFetchedAgainOnceThenTheNoticeShows) {
+    PutClip();
+    scene.deck->isSing = false;
+    scene.deck->OnClickPlay();
+    rig.Frames(1);
+    ASSERT_EQ(rig.storage->Count(), 0u) << "the clip was there";
+    player->lastError = "damaged";
+    rig.Frames(1);
+    EXPECT_FALSE(std::filesystem::exists(rig.DataPath(test::kClip)));
+    ASSERT_EQ(rig.storage->Count(), 1u) << "fetched again";
+    EXPECT_EQ(scene.Label(), "Prepare to download ...");
+    EXPECT_FALSE(scene.deck->buttonPlay->button->interactable);
+    rig.storage->Last().Succeed("damaged again");
+    rig.Frames(2);
+    EXPECT_EQ(player->url, rig.DataPath(test::kClip)) << "the command came again";
+    player->lastError = "damaged";
+    rig.Frames(2);
+    EXPECT_EQ(rig.storage->Count(), 1u) << "only once";
+    EXPECT_EQ(scene.popup->PopCount(), 1);
+    EXPECT_EQ(Notice(), "The internet connection was lost.");
+    EXPECT_FALSE(scene.video->IsLoading());
+    rig.Seconds(0.3);
+    EXPECT_FLOAT_EQ(scene.LoadingAlpha(), 0);
+    EXPECT_TRUE(scene.deck->buttonPlay->button->interactable);
+    EXPECT_FALSE(std::filesystem::exists(rig.DataPath(test::kClip)));
+
+    // The same clip failing in a sing-along ends the sing-along with the notice.
+    PutClip();
+    scene.deck->isSing = true;
+    scene.deck->OnClickSing();
+    player->lastError = "damaged";
+    rig.Frames(2);
+    EXPECT_EQ(rig.storage->Count(), 1u);
+    EXPECT_EQ(scene.popup->PopCount(), 2);
+    EXPECT_TRUE(scene.deck->buttonPlay->button->interactable);
+    EXPECT_TRUE(scene.deck->buttonSing->button->interactable);
+
+    // A clip that plays is never touched, and earns another fetch should it break later.
+    scene.video->Stop();
+    PutClip();
+    scene.deck->isSing = false;
+    scene.deck->OnClickPlay();
+    player->SetPrepared();
+    rig.Frames(2);
+    EXPECT_TRUE(player->playing);
+    EXPECT_TRUE(std::filesystem::exists(rig.DataPath(test::kClip)));
+    scene.video->Stop();
+    scene.deck->OnClickPlay();
+    player->lastError = "damaged";
+    rig.Frames(2);
+    EXPECT_EQ(rig.storage->Count(), 2u);
+}
+
+// A pause pressed while the clip is still being prepared holds it at its first picture.
+TEST_F(AdjustVideoTest, APauseDuringPreparingHoldsTheClipUntilPlay) {
+    PutClip();
+    scene.deck->isSing = false;
+    scene.deck->OnClickPlay();
+    rig.Frames(1);
+    scene.deck->OnClickPause();
+    player->SetPrepared();
+    rig.Frames(2);
+    EXPECT_EQ(scene.video->StartSteps(), 1);
+    EXPECT_FALSE(player->playing);
+    EXPECT_TRUE(scene.deck->isPause);
+    scene.deck->OnClickPlay();
+    EXPECT_TRUE(player->playing);
 }
 
 // Reports from the storage client's threads.

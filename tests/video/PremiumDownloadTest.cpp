@@ -47,6 +47,9 @@ protected:
         popup->textPercent->AddText();
         popup->textInfo = &dialog.CreateChild("info");
         popup->textInfo->AddText();
+        popup->buttonClose = &dialog.CreateChild("close");
+        popup->buttonClose->AddButton();
+        popup->applicationManager = manager;
         manager->downloadPopup = popup;
         rig.Frames(1);
     }
@@ -191,6 +194,44 @@ TEST_F(PremiumDownloadTest, AFailingLastItemLeavesTheDialogOpenWithItsErrorText)
         EXPECT_TRUE(Visible("DownloadPopup"));
         EXPECT_EQ(rig.storage->Count(), first + 2);
     }
+}
+
+// The child always has a way out once the run has ended: a close control, hidden while the run
+// goes on; it closes the dialog and the offer under it.
+TEST_F(PremiumDownloadTest, TheCloseControlShowsOnceTheRunHasEndedFailedOrCompleted) {
+    const auto closeShown = [this] { return popup->buttonClose->ActiveSelf(); };
+    AddItems(2);
+    manager->DownloadPremium();
+    rig.Frames(2);
+    EXPECT_FALSE(closeShown());
+    rig.storage->At(0).Succeed();
+    rig.Frames(2);
+    EXPECT_FALSE(closeShown());
+    rig.storage->At(1).Fail("aggregate", test::StorageErrorOf("Quota exceeded"));
+    rig.Frames(2);
+    EXPECT_TRUE(closeShown());
+    EXPECT_TRUE(popup->CanClose());
+    popup->OnClickClose();
+    EXPECT_FALSE(Visible("DownloadPopup"));
+    EXPECT_FALSE(Visible("PremiumPopup"));
+
+    // A completed run shows it during the moment before the dialog closes by itself. Closed by
+    // hand and started again at once, the new run is not closed by the old one's closing.
+    rig.runtime.UI().Show("PremiumPopup");
+    manager->DownloadPremium();
+    rig.Frames(1);
+    EXPECT_FALSE(closeShown());
+    rig.storage->At(2).Succeed();
+    rig.Frames(1);
+    rig.storage->At(3).Succeed();
+    rig.Frames(2);
+    EXPECT_EQ(Info(), "Download Completed!");
+    EXPECT_TRUE(closeShown());
+    popup->OnClickClose();
+    manager->DownloadPremium();
+    rig.Seconds(2);
+    EXPECT_TRUE(Visible("DownloadPopup"));
+    EXPECT_FALSE(closeShown());
 }
 
 TEST_F(PremiumDownloadTest, AnEmptyCatalogueShowsTheDialogAndNeverCompletes) {

@@ -2,8 +2,8 @@
 // The video controller in the part of the main scene it works with: the movie surface, the
 // loading indicator with its dots and label, the slider, the message dialog, the score effect,
 // the hand guide, the application manager's video objects and a real deck holding one card
-// ("p1video_01"). The deck's own node stays inactive, so its set-up and updates never run; the
-// controller calls its commands directly, as in the scene.
+// ("p1video_01") in the dock. The deck's own node stays inactive, so its set-up and updates never
+// run; the controller calls its commands directly, as in the scene.
 
 #include <memory>
 #include <string>
@@ -80,6 +80,7 @@ struct VideoScene {
         card.videoName = "p1video_01";
         card.word = "apple";
         deck->list.push_back(card);
+        deck->isDocked = true;  // the card is in the dock, as whenever its clip is asked for
         deck->wordText = &canvas.CreateChild("word");
         deck->wordText->AddText();
         deck->visualizer = &canvas.CreateChild("visualizer");

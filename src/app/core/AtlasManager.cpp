@@ -1,5 +1,7 @@
 #include "app/core/AtlasManager.h"
 
+#include <iterator>
+
 #include "app/core/AppContext.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
@@ -12,6 +14,12 @@ AtlasManager* AtlasManager::Instance = nullptr;
 AtlasManager::AtlasManager(AppContext& context) : context_(context) {
     Expose("atlasCount", [this] { return FieldValue{static_cast<double>(dictAtlas.size())}; });
     Expose("isInstance", [this] { return FieldValue{Instance == this}; });
+    Expose("Instance", [] { return FieldValue{static_cast<const Reflectable*>(Instance)}; });
+    // The registered keys in order ("Cards").
+    ExposeIndexed("dictAtlas", [this](int i) -> FieldValue {
+        if (i < 0 || i >= static_cast<int>(dictAtlas.size())) return {};
+        return FieldValue{std::next(dictAtlas.begin(), i)->first};
+    });
 }
 
 AtlasManager::~AtlasManager() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <iterator>
+#include <thread>
 
 #include "app/core/AppContext.h"
 #include "engine/jobs/JobPool.h"
@@ -84,6 +86,15 @@ AudioManager::AudioManager(AppContext& context) : context_(context) {
     ExposeField("lastMusic", &lastMusic_);
     ExposeField("effectCount", &effectCount_);
     Expose("clipCount", [] { return FieldValue{static_cast<double>(dictionaryAudios().size())}; });
+    Expose("Instance", [] { return FieldValue{static_cast<const Reflectable*>(Instance)}; });
+    // The registered clip names in order.
+    ExposeIndexed("dictionaryAudios", [](int i) -> FieldValue {
+        const auto& clips = dictionaryAudios();
+        if (i < 0 || i >= static_cast<int>(clips.size())) return {};
+        return FieldValue{std::next(clips.begin(), i)->first};
+    });
+    Expose("EffectsSource", [this] { return ViewOf(effectsView_, EffectsSource.get()); });
+    Expose("MusicSource", [this] { return ViewOf(musicView_, MusicSource.get()); });
 }
 
 AudioManager::~AudioManager() {

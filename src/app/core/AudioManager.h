@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/automation/PartViews.h"
 #include "engine/scene/Component.h"
 
 namespace sc {
@@ -53,6 +54,8 @@ private:
     std::string lastEffect_;
     std::string lastMusic_;
     int effectCount_ = 0;
+    AudioSourceView effectsView_{[this] { return EffectsSource.get(); }};
+    AudioSourceView musicView_{[this] { return MusicSource.get(); }};
 };
 
 }  // namespace sc

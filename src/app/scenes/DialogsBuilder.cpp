@@ -16,10 +16,12 @@
 namespace sc {
 namespace {
 
-// A dialog layer of the layout made a hidden UI element of the same name.
+// A dialog layer of the layout made a hidden UI element of the same name. A dialog opens above
+// the dialogs already shown.
 Node& DialogLayer(const Layout& layout, Node& canvas, const char* name) {
     Node& layer = layout.Find(canvas, name);
-    layer.AddComponent<UIElement>(name, UIElementManager::kDefaultCategory, false);
+    layer.AddComponent<UIElement>(name, UIElementManager::kDefaultCategory, false).raiseOnShow =
+        true;
     return layer;
 }
 
@@ -69,6 +71,10 @@ Popup& BuildDialogs(AppContext& ctx, const Layout& layout, Node& canvas,
     downloadPopup.textPercent = &layout.Find(download, "textPercent");
     downloadPopup.textInfo = &layout.Find(download, "textInfo");
     manager.downloadPopup = &downloadPopup;
+    // Its close control, shown once the run has ended.
+    downloadPopup.applicationManager = &manager;
+    downloadPopup.buttonClose = &layout.OnClick(download, "buttonClose",
+                                                [&downloadPopup] { downloadPopup.OnClickClose(); });
 
     // The message dialog: its dimming background and the dialog itself.
     DialogLayer(layout, canvas, "PopupBackground");

@@ -1,6 +1,7 @@
 #include "engine/automation/ScriptRunner.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +37,12 @@ double ParseNumber(const std::string& word, const char* what) {
     } catch (const std::exception&) {
         throw ScriptError(std::string("expected ") + what + ", got '" + word + "'");
     }
+}
+
+std::string FormatSeconds(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", seconds);
+    return buf;
 }
 
 bool IsQuoted(const std::string& w) {
@@ -242,9 +249,20 @@ ScriptResult ScriptRunner::Run(const std::string& script) {
                 }
                 const double deadline = runtime_.Time() + limit;
                 std::string detail;
-                while (!Evaluate(expr, &detail)) {
+                // A path that does not resolve yet (a screen still being built) is simply not
+                // true yet; its resolution error is the answer if it never resolves.
+                const auto holds = [&] {
+                    try {
+                        return Evaluate(expr, &detail);
+                    } catch (const PathError& e) {
+                        detail = e.what();
+                        return false;
+                    }
+                };
+                while (!holds()) {
                     if (runtime_.Time() >= deadline - 1e-9) {
-                        throw ScriptError("timed out after " + words.back() + " s: " + detail);
+                        throw ScriptError("timed out after " + FormatSeconds(limit) +
+                                          " s: " + detail);
                     }
                     if (runtime_.QuitRequested())
                         throw ScriptError("the application quit: " + detail);

@@ -50,8 +50,10 @@ public:
     // Rasterised texture cache, owned by the draw pass.
     struct Cache {
         std::string text;
-        float pixelSize = 0;
+        float pixelSize = 0;   // asked for
+        float fittedSize = 0;  // rasterised at, to fit the box
         int wrapWidth = 0;
+        int boxWidth = 0, boxHeight = 0;
         bool bold = false;
         Color ink;
         int outline = 0;

@@ -108,25 +108,37 @@ void SceneRenderer::DrawNode(const Node& n) {
         if (sy < 1e-4f) return;
         const Vec2 size = n.RectSize();
         const float pixelSize = std::max(4.0f, std::round(label.fontSize * sy));
-        const int wrapWidth = label.wrap ? static_cast<int>(size.x * sy) : 0;
+        const int boxWidth = static_cast<int>(size.x * sy),
+                  boxHeight = static_cast<int>(size.y * sy);
         auto& cache = label.cache;
         const int outline = static_cast<int>(std::lround(label.outline * sy));
+        // The outline goes round the lines, inside the box.
+        const int wrapWidth = label.wrap ? std::max(1, boxWidth - 2 * outline) : 0;
         if (!cache.texture || cache.text != label.GetText() || cache.pixelSize != pixelSize ||
-            cache.wrapWidth != wrapWidth || cache.bold != label.bold || !(cache.ink == label.ink) ||
+            cache.wrapWidth != wrapWidth || cache.boxWidth != boxWidth ||
+            cache.boxHeight != boxHeight || cache.bold != label.bold || !(cache.ink == label.ink) ||
             cache.outline != outline || !(cache.outlineColor == label.outlineColor)) {
             cache.text = label.GetText();
             cache.pixelSize = pixelSize;
             cache.wrapWidth = wrapWidth;
+            cache.boxWidth = boxWidth;
+            cache.boxHeight = boxHeight;
             cache.bold = label.bold;
             cache.ink = label.ink;
             cache.outline = outline;
             cache.outlineColor = label.outlineColor;
-            cache.texture = renderer_.RenderText(
-                label.GetText(), {pixelSize, label.bold, label.ink, outline, label.outlineColor},
-                wrapWidth);
+            cache.texture =
+                RenderFitted(label, pixelSize, outline, wrapWidth, static_cast<float>(boxWidth),
+                             static_cast<float>(boxHeight));
         }
         if (!cache.texture) return;
-        const float w = cache.texture->Width() / sy, h = cache.texture->Height() / sy;
+        float w = cache.texture->Width() / sy, h = cache.texture->Height() / sy;
+        // What does not fit even at the smallest size is drawn scaled down into the box.
+        if (size.x > 0 && size.y > 0) {
+            const float k = std::min({1.0f, size.x / w, size.y / h});
+            w *= k;
+            h *= k;
+        }
         const float left = -size.x * n.pivot.x, bottom = -size.y * n.pivot.y;
         float x0 = left + (size.x - w) / 2;
         if (label.align == TextAlign::Left) x0 = left;
@@ -141,6 +153,32 @@ void SceneRenderer::DrawNode(const Node& n) {
                                 static_cast<float>(cache.texture->Height())},
                                q, c);
         }
+    }
+}
+
+std::shared_ptr<ITexture> SceneRenderer::RenderFitted(const Text& label, float pixelSize,
+                                                      int outline, int wrapWidth, float boxWidth,
+                                                      float boxHeight) {
+    constexpr float kSmallest = 8;  // pixels: below this a label is not read, only seen
+    constexpr int kAttempts = 8;
+    float size = pixelSize;
+    for (int attempt = 1;; ++attempt) {
+        const LineAlign lines = label.align == TextAlign::Left    ? LineAlign::Left
+                                : label.align == TextAlign::Right ? LineAlign::Right
+                                                                  : LineAlign::Centre;
+        std::shared_ptr<ITexture> texture = renderer_.RenderText(
+            label.GetText(), {size, label.bold, label.ink, outline, label.outlineColor, lines},
+            wrapWidth);
+        label.cache.fittedSize = size;
+        if (!texture || boxWidth <= 0 || boxHeight <= 0) return texture;
+        const float byWidth = boxWidth / static_cast<float>(texture->Width());
+        const float byHeight = boxHeight / static_cast<float>(texture->Height());
+        if ((byWidth >= 1 && byHeight >= 1) || size <= kSmallest || attempt == kAttempts)
+            return texture;
+        // Wrapped text loses lines as well as height when it shrinks (its area goes with the size
+        // squared); a word wider than the box only gets narrower.
+        const float guess = std::min(byWidth, wrapWidth > 0 ? std::sqrt(byHeight) : byHeight);
+        size = std::max(kSmallest, std::floor(size * std::clamp(guess, 0.5f, 0.95f)));
     }
 }
 

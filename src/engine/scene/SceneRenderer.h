@@ -2,8 +2,10 @@
 // SceneRenderer: the draw pass. Draws every active node of the runtime's tree through the renderer
 // port in drawing order (canvas sorting order, then tree order): images (with their sprite, colour,
 // canvas-group alpha and button tints), raw images and text labels (rasterised once per text, size
-// and wrap width, then cached on the label).
+// and box, then cached on the label). A label's text fits its box: it wraps at the box's width,
+// then shrinks until it fits the box's height (and a word too long for a line, its width).
 
+#include <memory>
 #include <string>
 
 #include "engine/math/Types.h"
@@ -12,7 +14,9 @@ namespace sc {
 
 class Runtime;
 class IRenderer;
+class ITexture;
 class Node;
+class Text;
 
 class SceneRenderer {
 public:
@@ -24,6 +28,10 @@ public:
 
 private:
     void DrawNode(const Node& n);
+    // The label's text rasterised at `pixelSize` or, when that overflows the box (pixels; none
+    // when not positive), at the largest smaller size found to fit.
+    std::shared_ptr<ITexture> RenderFitted(const Text& label, float pixelSize, int outline,
+                                           int wrapWidth, float boxWidth, float boxHeight);
     Runtime& runtime_;
     IRenderer& renderer_;
 };

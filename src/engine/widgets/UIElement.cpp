@@ -1,5 +1,7 @@
 #include "engine/widgets/UIElement.h"
 
+#include <algorithm>
+
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 
@@ -19,6 +21,7 @@ void UIElement::Create() {
     CanvasGroup& g = GetNode().AddCanvasGroup();
     g.alpha = visible_ ? 1.0f : 0.0f;
     g.blocksRaycasts = g.interactable = visible_;
+    if (GetNode().canvas) baseOrder_ = GetNode().canvas->sortingOrder;
     GetRuntime().UI().Register(*this);
 }
 
@@ -32,6 +35,10 @@ void UIElement::Show(bool instant) {
     tw.Kill(&g);
     tw.Kill(&n);
     g.blocksRaycasts = g.interactable = true;
+    if (raiseOnShow && n.canvas) {
+        n.canvas->sortingOrder =
+            std::max(baseOrder_, GetRuntime().UI().HighestRaisedOrder(this) + 1);
+    }
     if (instant || wasVisible) {
         g.alpha = 1;
         n.localScale = {1, 1, 1};

@@ -3,6 +3,9 @@
 // and hides, animated (a short fade and scale) or instantly. A hidden element stays active, so the
 // components inside it keep running, but it is transparent and lets touches through: its canvas
 // group (added when missing) has alpha 0 and neither blocks raycasts nor is interactable.
+//
+// A raised element (a dialog) opens above every other raised element already shown: Show gives
+// its canvas a sorting order above theirs, never below the order it was built with.
 
 #include <string>
 
@@ -27,12 +30,15 @@ public:
     // The state last asked for: true from Show until Hide, also while the show animation runs.
     bool IsVisible() const { return visible_; }
 
+    bool raiseOnShow = false;
+
     void Create() override;
 
 private:
     std::string name_;
     std::string category_;
     bool visible_;
+    int baseOrder_ = 0;  // the canvas's sorting order as built
 };
 
 }  // namespace sc

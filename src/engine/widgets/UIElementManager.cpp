@@ -1,8 +1,10 @@
 #include "engine/widgets/UIElementManager.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "engine/log/Log.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/UIElement.h"
 
@@ -40,6 +42,16 @@ bool UIElementManager::IsVisible(std::string_view name, std::string_view categor
         if (e->ElementName() == name && e->Category() == category) return e->IsVisible();
     }
     return false;
+}
+
+int UIElementManager::HighestRaisedOrder(const UIElement* except) const {
+    int highest = INT_MIN / 2;
+    for (UIElement* e : elements_) {
+        if (e == except || !e->raiseOnShow || !e->IsVisible()) continue;
+        if (const Canvas* canvas = e->GetNode().canvas.get())
+            highest = std::max(highest, canvas->sortingOrder);
+    }
+    return highest;
 }
 
 UIElement* UIElementManager::Find(std::string_view name) const {

@@ -27,6 +27,9 @@ public:
     bool IsVisible(std::string_view name, std::string_view category = kDefaultCategory) const;
     // The first element registered under `name` in any category, or null.
     UIElement* Find(std::string_view name) const;
+    // The highest canvas sorting order of the raised elements shown now, `except` left out;
+    // INT_MIN / 2 when none is shown.
+    int HighestRaisedOrder(const UIElement* except) const;
 
 private:
     Runtime& runtime_;

@@ -180,6 +180,9 @@ std::shared_ptr<ITexture> SdlRenderer::RenderText(const std::string& utf8, const
     const int pixelSize = std::max(1, static_cast<int>(std::lround(style.pixelSize)));
     TTF_Font* font = FontFor(pixelSize, style.bold);
     if (!font) return nullptr;
+    TTF_SetFontWrappedAlign(font, style.lineAlign == LineAlign::Centre  ? TTF_WRAPPED_ALIGN_CENTER
+                                  : style.lineAlign == LineAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                        : TTF_WRAPPED_ALIGN_LEFT);
     // A wrap length of 0 breaks at newlines only.
     const auto color = [](Color c) {
         return SDL_Color{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};

@@ -5,7 +5,9 @@
 #include "app/scenes/demo/DemoScene.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
+#include "engine/widgets/UIElement.h"
 
 namespace sc {
 namespace {
@@ -16,7 +18,12 @@ protected:
         rt.RegisterScene("Demo", BuildDemoScene);
         rt.LoadScene("Demo");
         ScriptHost host;
-        host.runFrame = [this] { rt.RunFrame(); };
+        host.runFrame = [this] {
+            rt.RunFrame();
+            if (++frames == lateElementFrame) {
+                rt.CreateRoot("Late").AddComponent<UIElement>("LateElement");
+            }
+        };
         host.screenshot = [this](const std::string& f) { shots.push_back(f); };
         host.sources.preference = [this](const std::string& k) {
             auto it = prefs.find(k);
@@ -26,6 +33,8 @@ protected:
         runner = std::make_unique<ScriptRunner>(rt, host);
     }
     Runtime rt;
+    int frames = 0;
+    int lateElementFrame = -1;  // the frame after which a UI element "LateElement" appears
     std::vector<std::string> shots;
     std::map<std::string, double> prefs{{"0_0_score", 85}};
     std::unique_ptr<ScriptRunner> runner;
@@ -86,6 +95,25 @@ TEST_F(ScriptRunnerTest, WaitUntilTimesOutInAppTimeAndQuitEndsTheScript) {
     EXPECT_TRUE(r.ok);
     EXPECT_TRUE(r.quit);
     EXPECT_EQ(shots, std::vector<std::string>{"shot.png"});
+}
+
+TEST_F(ScriptRunnerTest, WaitUntilWaitsForAPathThatDoesNotResolveYet) {
+    lateElementFrame = 30;
+    const double before = rt.Time();
+    auto r = runner->Run("wait-until ui.LateElement.visible == true 2\n");
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_NEAR(rt.Time() - before, 30.0 / 60, 1.0 / 60 + 1e-9);
+    // A path that never resolves is reported at the deadline, with why it did not resolve.
+    r = runner->Run("wait-until ui.Never.visible == true 1\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NEAR(rt.Time() - before, 30.0 / 60 + 1, 2.0 / 60 + 1e-9);
+    EXPECT_NE(r.message.find("timed out after 1 s: no UI element 'Never'"), std::string::npos)
+        << r.message;
+    // A malformed expression still fails at once.
+    const double at = rt.Time();
+    r = runner->Run("wait-until ui.LateElement.visible ~~ true 1\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NEAR(rt.Time(), at, 1e-9);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
@@ -95,6 +96,52 @@ TEST(SceneRendererDraw, TreeLandsOnScreenInLayoutUnits) {
     }
     EXPECT_GT(white, 30) << "the label's glyphs";
     std::filesystem::remove_all(dir);
+}
+
+// Run-time texts (a storage message, a long word) fit their labels: they wrap at the box's width,
+// then shrink until they fit its height; a text that fits keeps its size.
+TEST(SceneRendererDraw, TextsFitTheirLabelsByWrappingThenShrinking) {
+    SdlHost host({.headless = true, .width = kW, .height = kH});
+    Runtime rt({.screenWidth = kW, .screenHeight = kH}, &host.Renderer());
+    Node& canvas = rt.CreateRoot("canvas");
+    canvas.AddCanvas();
+    struct Case {
+        const char* text;
+        bool wrap;
+        float outline;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"Cat", true, 0, false},
+        {"Could not reach the server. Please check the connection and try again later.", true, 0,
+         true},
+        {"http://127.0.0.1:45123/videos/pack1_video_01.mp4", true, 0, true},
+        {"Watermelon Watermelon", false, 0, true},
+        {"다음에 또 만나요! 앱을 종료할까요? 다음에 또 만나요!", true, 6, true},
+    };
+    std::vector<Node*> labels;
+    for (const Case& c : cases) {
+        Node& label = canvas.CreateChild("label");
+        label.SetSize(760, 140);  // 190 x 35 px
+        Text& t = label.AddText();
+        t.SetText(c.text);
+        t.fontSize = 88;
+        t.wrap = c.wrap;
+        t.outline = c.outline;
+        labels.push_back(&label);
+    }
+    rt.RunFrame();  // lays the canvas out at the window's scale
+    SceneRenderer renderer(rt, host.Renderer());
+    for (size_t i = 0; i < labels.size(); ++i) {
+        for (Node* other : labels) other->SetActive(other == labels[i]);
+        renderer.Draw();
+        const Text::Cache& drawn = labels[i]->text->cache;
+        SCOPED_TRACE(cases[i].text);
+        ASSERT_NE(drawn.texture, nullptr);
+        EXPECT_LE(drawn.texture->Width(), 190);
+        EXPECT_LE(drawn.texture->Height(), 35);
+        EXPECT_EQ(drawn.fittedSize < drawn.pixelSize, cases[i].shrinks) << drawn.fittedSize;
+    }
 }
 
 }  // namespace
