@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
+#include "engine/jobs/JobPool.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SpriteAtlas.h"
 #include "platform/sdl/SdlHost.h"
@@ -26,6 +27,12 @@ sc::SdlHost& Host() {
         return new sc::SdlHost({.headless = true, .width = 16, .height = 16});
     }();
     return *host;
+}
+
+// The pool the app decodes pages on while a batch is open.
+sc::JobPool& Jobs() {
+    static sc::JobPool* jobs = new sc::JobPool(2);
+    return *jobs;
 }
 
 }  // namespace
@@ -51,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const nlohmann::json doc = nlohmann::json::parse(manifest, nullptr, false);
     const bool batch = size % 2 == 0;
-    if (batch) atlas->OpenBatch();
+    if (batch) atlas->OpenBatch(Jobs());
     std::vector<std::shared_ptr<const sc::Sprite>> sprites;
     for (const auto& item : doc["sprites"].items()) {
         auto sprite = atlas->GetSprite(item.key());

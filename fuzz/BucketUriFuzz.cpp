@@ -12,6 +12,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "platform/FileUri.h"
 #include "platform/curl/BucketAddress.h"
 #include "platform/curl/UriPath.h"
 
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = path.find("/.."); at != std::string::npos; at = path.find("/..", at + 1)) {
         if (at + 3 == path.size() || path[at + 3] == '/') return 0;
     }
-    const std::string uri = sc::PathToFileUri(path);
+    const std::string uri = sc::FileUriFromPath(path);
     std::string back;
     try {
         back = sc::FileUriToPath(uri);

@@ -46,9 +46,16 @@ std::string FileUriToPath(std::string_view uri) {
     if (!scheme || std::string_view(scheme.get()) != "file") {
         throw std::invalid_argument("not a local file URI: \"" + text + "\"");
     }
-    const CurlString path = Get(url.get(), CURLUPART_PATH, CURLU_URLDECODE);
-    if (!path) throw std::invalid_argument("file URI with an unusable path: \"" + text + "\"");
-    return path.get();
+    // Decoded by curl_easy_unescape rather than CURLU_URLDECODE, which refuses control bytes:
+    // a file name may hold any byte but NUL.
+    const CurlString raw = Get(url.get(), CURLUPART_PATH);
+    int length = 0;
+    const CurlString path(raw ? curl_easy_unescape(nullptr, raw.get(), 0, &length) : nullptr);
+    if (!path || std::string_view(path.get(), static_cast<size_t>(length)).find('\0') !=
+                     std::string_view::npos) {
+        throw std::invalid_argument("file URI with an unusable path: \"" + text + "\"");
+    }
+    return std::string(path.get(), static_cast<size_t>(length));
 }
 
 std::string RedactUrl(std::string_view text) {

@@ -108,7 +108,7 @@ TEST(BucketAddressTest, FileUrisDecodeToLocalPaths) {
 TEST(BucketAddressTest, TheAppsFileUrisRoundTripThroughTheClient) {
     for (const char* folder :
          {"/data/sale 100%", "/data/%41%", "/data/\xEB\x82\xB4 \xED\x81\xB4\xEB\xA6\xBD",
-          "/data/a+b&c=d?#", "/data/plain"}) {
+          "/data/a+b&c=d?#", "/data/plain", "/data/\\ tab\t\x0F%20"}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(FileUriToPath(FileUriFromPath(std::string(folder) + "/x.mp4")),
                   std::string(folder) + "/x.mp4");
