@@ -3,8 +3,17 @@
 // port in drawing order (canvas sorting order, then tree order): images (with their sprite, colour,
 // canvas-group alpha and button tints), raw images and text labels (rasterised once per text, size
 // and wrap width, then cached on the label).
+//
+// A frame is first collected as a list of renderer calls (clips and quads, with the textures and
+// the version of their pixels). When the list is the one already on screen, nothing is drawn or
+// presented: an idle screen costs the tree walk only. Anything that changes what is seen (a node
+// moved, faded or tinted, a text or sprite changed, a texture's pixels updated, the window's size)
+// changes the list, and the frame is drawn.
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/Types.h"
 
@@ -12,20 +21,52 @@ namespace sc {
 
 class Runtime;
 class IRenderer;
+class ITexture;
 class Node;
 
 class SceneRenderer {
 public:
     SceneRenderer(Runtime& runtime, IRenderer& renderer) : runtime_(runtime), renderer_(renderer) {}
-    // Draws one frame; with a path, also writes it as a PNG before showing it.
-    void Draw(const std::string* screenshotPath = nullptr);
+    // Draws and shows one frame unless it is the one on screen; with a path it always draws, and
+    // writes the frame as a PNG before showing it. Returns whether it drew.
+    bool Draw(const std::string* screenshotPath = nullptr);
+    // The next Draw draws even when nothing changed (the window lost its pixels).
+    void RequestRedraw() { redrawRequested_ = true; }
+
+    uint64_t FramesDrawn() const { return framesDrawn_; }
+    uint64_t FramesSkipped() const { return framesSkipped_; }
 
     Color clearColor{0.98f, 0.95f, 0.88f, 1};
 
 private:
-    void DrawNode(const Node& n);
+    // One renderer call: a clip rectangle (empty clears it) or a quad.
+    struct Command {
+        bool isClip = false;
+        RectF rect;  // the clip, or the quad's source rectangle
+        std::shared_ptr<ITexture> texture;
+        uint64_t textureVersion = 0;
+        Vec2 corners[4];
+        Color tint;
+        bool operator==(const Command& other) const;
+    };
+    void Collect();
+    void CollectNode(const Node& n);
+    void AddQuad(const std::shared_ptr<ITexture>& texture, RectF src, const Vec2 corners[4],
+                 Color tint);
+    void Replay(const std::string* screenshotPath);
+
     Runtime& runtime_;
     IRenderer& renderer_;
+    std::vector<Command> commands_;  // the frame being collected
+    std::vector<Command> shown_;     // the frame on screen; holds its textures
+    Color shownClear_;
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
+    bool drawnOnce_ = false;
+    bool redrawRequested_ = false;
+    uint64_t pass_ = 0;  // frames collected, for the atlases' pages in use
+    uint64_t framesDrawn_ = 0;
+    uint64_t framesSkipped_ = 0;
 };
 
 }  // namespace sc
