@@ -62,7 +62,9 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
          [](const Settings& s) {
              EXPECT_TRUE(s.headless);
              EXPECT_EQ(s.script, "e2e/play.txt");
+             EXPECT_FALSE(s.stats);
          }},
+        {{"--stats"}, [](const Settings& s) { EXPECT_TRUE(s.stats); }},
         {{"--content", "/srv/pack/"},
          [](const Settings& s) {
              EXPECT_EQ(s.contentDir, "/srv/pack/");
@@ -208,7 +210,7 @@ TEST(SettingsLoader, HelpListsEveryFlag) {
              {"--config", "--content", "--data-dir", "--bucket", "--remote-config", "--lang",
               "--privacy-link", "--toy-shop-link-korean", "--toy-shop-link-other",
               "--developer-link", "--headless", "--script", "--window", "--mic-wav", "--safe-area",
-              "--fixed-step", "--log-level", "--help"})
+              "--fixed-step", "--log-level", "--stats", "--help"})
             EXPECT_THAT(help.Text(), HasSubstr(flag));
     }
 }
