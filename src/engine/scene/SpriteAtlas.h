@@ -9,12 +9,20 @@
 //
 // While a batch is open (a screen being built), a sprite whose page is not loaded yet is handed
 // out at once and its page is decoded on a worker thread; closing the batch waits for those pages
-// and gives their sprites the textures. The pages one screen needs are so decoded side by side.
+// and gives their sprites the textures, each as soon as it is decoded. The pages one screen needs
+// are so decoded side by side.
+//
+// Decoded pages are kept within a budget of bytes. When a page is made and the pages exceed it,
+// the least recently used ones that are not on screen (not drawn in the draw pass's latest frame,
+// nor asked for since) are dropped: their sprites lose their textures until the page is asked for
+// again or one of them is drawn, which makes the page again. Pages on screen are never dropped,
+// so a screen that needs more than the budget keeps them all.
 
 #include <cstddef>
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +37,13 @@ class DecodedImage;
 
 class SpriteAtlas {
 public:
+    // Four pages of 2048x1600 pixels.
+    static constexpr size_t kDefaultPageBudget = size_t{50} << 20;
+
     SpriteAtlas() = default;
+    ~SpriteAtlas();
+    SpriteAtlas(SpriteAtlas&& other) noexcept;
+    SpriteAtlas& operator=(SpriteAtlas&& other) noexcept;
 
     // Reads basePath + ".json" and its pages. Throws AtlasError naming the file and the problem.
     static SpriteAtlas Load(IRenderer& renderer, const std::string& basePath);
@@ -40,10 +54,17 @@ public:
     size_t Count() const { return sprites_.size(); }
     size_t PageCount() const { return pages_.size(); }
     size_t LoadedPageCount() const;
+    // The bytes of the decoded pages (4 a pixel), and the budget they are kept within.
+    size_t LoadedPageBytes() const;
+    void SetPageBudget(size_t bytes);
+    size_t PageBudget() const { return pageBudget_; }
 
     // Batches nest; the outermost close finishes the pages. Main thread only.
     void OpenBatch() const { ++batchDepth_; }
     void CloseBatch() const;
+    // Closes one batch of each atlas, finishing the pages of all of them in the order their
+    // decoding ends.
+    static void CloseBatches(const std::vector<std::shared_ptr<const SpriteAtlas>>& atlases);
     // Closes a batch without making textures (when its screen goes away unused): the decoded
     // pages are dropped, and are loaded again when next asked for.
     void AbandonBatch() const;
@@ -54,15 +75,29 @@ private:
         std::shared_ptr<ITexture> texture;
         bool tried = false;
         std::future<std::unique_ptr<DecodedImage>> decoding;  // started in a batch
+        size_t bytes = 0;                                     // decoded, from the PNG header's size
+        uint64_t lastUse = 0;  // useClock_ when last asked for or drawn
     };
+    class Keeper;
     struct PageSprite {
         std::shared_ptr<Sprite> sprite;  // its texture is set when its page is loaded
         size_t page = 0;
     };
     void LoadPage(size_t page) const;
     void FinishPage(size_t page) const;
+    // Finishes the pages whose decoding has ended; the first page still decoding, if any.
+    std::optional<size_t> FinishDecoded(bool& finished) const;
+    void Drawn(size_t page, uint64_t pass) const;
+    // Drops least recently used pages not on screen, other than `keep`, until within the budget.
+    void Trim(size_t keep) const;
+    void DropPage(size_t page) const;
 
     IRenderer* renderer_ = nullptr;
+    std::shared_ptr<Keeper> keeper_;  // what the sprites report their drawing to
+    size_t pageBudget_ = kDefaultPageBudget;
+    mutable uint64_t useClock_ = 0;
+    mutable uint64_t latestPass_ = 0;
+    mutable uint64_t latestPassStart_ = 0;  // useClock_ when the latest draw pass began
     mutable int batchDepth_ = 0;
     mutable std::vector<Page> pages_;
     std::map<std::string, PageSprite, std::less<>> sprites_;
