@@ -143,16 +143,18 @@ FfmpegVideoDecoder::Due FfmpegVideoDecoder::TakeDue(double time,
         return state_ == State::Failed || ended_ || (!queue_.empty() && queue_.back().pts > limit);
     };
     dropLate();
+    Due due;
     if (waitUntil && !certain()) {
-        // Nothing to show yet: wait for a whole batch (a full queue), or the end.
+        // Nothing to show yet: wait for a whole batch (a full queue), or the end, or for a worker
+        // that waits for room once the answer is there.
         mainWaiting_ = true;
-        mainCv_.wait_until(lock, *waitUntil, [&] {
+        due.late = !mainCv_.wait_until(lock, *waitUntil, [&] {
             dropLate();
-            return state_ == State::Failed || ended_ || QueueFull();
+            return state_ == State::Failed || ended_ || QueueFull() ||
+                   (workerWaiting_ && certain());
         });
         mainWaiting_ = false;
     }
-    Due due;
     if (!queue_.empty() && queue_.front().pts <= limit) {
         due.frame = queue_.front().frame;
         queue_.pop_front();
@@ -454,8 +456,10 @@ void FfmpegVideoDecoder::ReceiveVideo(Session& s) {
 bool FfmpegVideoDecoder::PushFrame(AVFrame* frame, double pts, uint64_t serial) {
     std::unique_lock lock(mutex_);
     if (QueueFull()) {
-        // Decoded far enough ahead: sleep until the main thread has taken half of the queue.
+        // Decoded far enough ahead: sleep until the main thread has taken half of the queue. A
+        // main thread waiting for more may go on with what is there.
         workerWaiting_ = true;
+        if (mainWaiting_) mainCv_.notify_all();
         workerCv_.wait(lock,
                        [&] { return quit_ || seekPending_ || queue_.size() <= RefillLevel(); });
         workerWaiting_ = false;

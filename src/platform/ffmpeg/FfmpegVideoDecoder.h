@@ -60,6 +60,7 @@ public:
         AVFrame* frame = nullptr;  // the frame to show now; give it back with Release
         bool ended = false;        // every frame has been shown and `time` is past the last one
         double endTime = 0;        // end of the last frame, once known
+        bool late = false;         // the wait ran into its time limit
     };
 
     // Pictures are timed from the video stream's start: its first frame is at 0.

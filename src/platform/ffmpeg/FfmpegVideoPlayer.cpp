@@ -229,6 +229,11 @@ void FfmpegVideoPlayer::Update(double now) {
     if (!frameWanted_) return;
 
     const auto due = decoder_->TakeDue(time_, WaitDeadline());
+    if (due.late && !waitWarned_) {
+        waitWarned_ = true;
+        log::Warn("Video {}: the picture at {:.3f} s took more than {} s to decode", url_, time_,
+                  options_.waitTimeoutSeconds);
+    }
     Show(due.frame);
     if (!playing_) {
         // A seek while paused: keep asking until the picture at the new time has arrived.

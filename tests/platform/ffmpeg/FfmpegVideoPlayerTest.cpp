@@ -289,6 +289,31 @@ TEST_F(FfmpegVideoPlayerTest, ClipCutShortPlaysWhatIsThereAndEndsEachTime) {
     EXPECT_EQ(endFrame_ - again, firstEnd - start);
 }
 
+// Updates far apart (a slow frame, a fast clip) drop several pictures at a time; the picture due
+// is still found at once every time, with no wait running into its time limit.
+TEST(FfmpegVideoPlayerStepTest, UpdatesThatSkipPicturesShowThePictureDueEachTime) {
+    test::FakeRenderer renderer;
+    VideoSystemOptions options;
+    options.deterministic = true;
+    options.waitTimeoutSeconds = 1.0;
+    auto system = CreateFfmpegVideoSystem(renderer, nullptr, options);
+    auto player = system->CreatePlayer();
+    int ends = 0;
+    player->loopPointReached = [&](IVideoPlayer&) { ++ends; };
+    player->SetUrl(test::MediaFixture("counter.mp4"));
+    player->Play();
+    log::ClearHistory();
+    for (int k = 0; k <= 30 && ends == 0; ++k) {
+        system->Update(k * 0.1);  // three pictures a step
+        player->Texture()->PrepareToDraw();
+        if (ends == 0) {
+            ASSERT_EQ(renderer.last->firstLuma, test::CounterLuma(3 * k)) << k;
+        }
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(log::HistoryCount("took more than"), 0u);
+}
+
 TEST_F(FfmpegVideoPlayerTest, OnlyThePicturesThatAreDrawnAreUploaded) {
     player_->SetUrl(test::MediaFixture("counter.mp4"));
     player_->Play();
