@@ -17,6 +17,11 @@ namespace {
 // Frames handed to the resampler at a time when a PCM WAVE file is read directly.
 constexpr size_t kWavChunkFrames = 16384;
 
+// Gives back the room reserved beyond the samples when it is worth a copy of them all.
+void ShrinkIfLoose(std::vector<float>& samples) {
+    if (samples.capacity() - samples.size() > samples.size() / 64 + 16384) samples.shrink_to_fit();
+}
+
 AVSampleFormat SampleFormat(PcmWav::Sample sample) {
     switch (sample) {
         case PcmWav::Sample::U8:
@@ -91,7 +96,7 @@ std::shared_ptr<AudioClip> Decode(const std::string& path, const std::string& na
         clip->channels = channels;
         ConvertWav(*wav, sampleRate, channels, clip->samples);
         if (clip->samples.empty()) throw ffmpeg::Failure("no audio could be decoded");
-        clip->samples.shrink_to_fit();
+        ShrinkIfLoose(clip->samples);
         return clip;
     }
     ffmpeg::FormatPtr format = ffmpeg::OpenInput(path, nullptr, ffmpeg::StreamInfo::WhenAudioLacks);
