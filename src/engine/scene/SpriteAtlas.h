@@ -37,8 +37,8 @@ class DecodedImage;
 
 class SpriteAtlas {
 public:
-    // Four pages of 2048x1600 pixels.
-    static constexpr size_t kDefaultPageBudget = size_t{50} << 20;
+    // Three pages of 2048x1600 pixels: the pack screen's page and an open pack's two.
+    static constexpr size_t kDefaultPageBudget = size_t{3} * 2048 * 1600 * 4;
 
     SpriteAtlas() = default;
     ~SpriteAtlas();
