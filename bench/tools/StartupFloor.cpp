@@ -3,6 +3,12 @@
 // SDL's software renderer and presents one frame, then prints the line the app prints at the end
 // of its main scene's first frame. bench/bench_report.py times both from the process start to that
 // line, in the same run.
+//
+//   sc_startup_floor                 the floor
+//   sc_startup_floor --decode PNG    the median time one picture takes to decode as the app's
+//                                    renderer decodes an atlas page (PNG to ARGB8888), over 5
+//                                    tries, and the time the first one took to become a texture
+//                                    of SDL's software renderer
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -17,9 +23,55 @@ extern "C" {
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
-int main() {
+namespace {
+
+double Ms(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from)
+        .count();
+}
+
+int Decode(const char* path) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    IMG_Init(IMG_INIT_PNG);
+    SDL_Window* window = SDL_CreateWindow("decode", 0, 0, 64, 64, 0);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!renderer) return 1;
+    std::vector<double> decode, texture;
+    for (int i = 0; i < 5; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        SDL_Surface* loaded = IMG_Load(path);
+        if (!loaded) return 1;
+        SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        decode.push_back(Ms(start));
+        start = std::chrono::steady_clock::now();
+        SDL_Texture* made = SDL_CreateTextureFromSurface(renderer, surface);
+        SDL_FreeSurface(surface);
+        texture.push_back(Ms(start));
+        SDL_DestroyTexture(made);
+    }
+    // The first texture is made in fresh memory, as at start-up; later ones reuse the freed pages.
+    const double firstTexture = texture[0];
+    std::sort(decode.begin(), decode.end());
+    std::printf("decode %.1f ms, texture %.1f ms\n", decode[2], firstTexture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--decode") == 0) return Decode(argv[2]);
     // One call into each library, so that none is dropped from the link and each is loaded and
     // relocated as in the app.
     const unsigned versions = avformat_version() ^ avcodec_version() ^ swscale_version() ^
