@@ -112,6 +112,13 @@ public:
     // Shows the frame.
     virtual void EndFrame() = 0;
 
+    // Frames that begin the same way: KeepFrameStart keeps what has been drawn since BeginFrame
+    // as a picture (false when the renderer cannot), and BeginFrameFromKept begins a frame with
+    // it, pixel for pixel, in place of BeginFrame and the calls that drew it (false when none is
+    // kept). The clip is cleared at the start of either frame. By default nothing is kept.
+    virtual bool KeepFrameStart() { return false; }
+    virtual bool BeginFrameFromKept() { return false; }
+
     // Writes what has been drawn since BeginFrame as a PNG file; call it before EndFrame.
     // Throws RenderError on failure.
     virtual void SaveScreenshot(const std::string& path) = 0;

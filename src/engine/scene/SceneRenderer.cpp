@@ -68,6 +68,13 @@ bool SceneRenderer::Draw(const std::string* screenshotPath) {
         ++framesSkipped_;
         return false;
     }
+    // How far this frame begins as the one on screen did.
+    size_t unchanged = 0;
+    if (drawnOnce_ && clearColor == shownClear_ && width == shownWidth_ && height == shownHeight_) {
+        while (unchanged < commands_.size() && unchanged < shown_.size() &&
+               commands_[unchanged] == shown_[unchanged])
+            ++unchanged;
+    }
     // Kept until the next frame is drawn: the textures on screen stay alive, so a texture made
     // later at the same address is never taken for one already shown.
     shown_.swap(commands_);
@@ -77,8 +84,26 @@ bool SceneRenderer::Draw(const std::string* screenshotPath) {
     drawnOnce_ = true;
     redrawRequested_ = false;
     ++framesDrawn_;
-    Replay(screenshotPath);
+    Replay(screenshotPath, unchanged);
     return true;
+}
+
+bool SceneRenderer::WorthKeeping(size_t count) const {
+    // The kept picture costs one copy of the screen a frame; the clear and the quads it replaces
+    // must write more than that.
+    const double screen = static_cast<double>(shownWidth_) * shownHeight_;
+    if (screen <= 0) return false;
+    double area = screen;  // the clear
+    for (size_t i = 0; i < count; ++i) {
+        const Command& c = shown_[i];
+        if (c.isClip) continue;
+        const Vec2* p = c.corners;
+        const double twice =
+            (p[0].x * p[1].y - p[1].x * p[0].y) + (p[1].x * p[2].y - p[2].x * p[1].y) +
+            (p[2].x * p[3].y - p[3].x * p[2].y) + (p[3].x * p[0].y - p[0].x * p[3].y);
+        area += std::min(std::abs(twice) / 2, screen);
+    }
+    return area >= 2 * screen;
 }
 
 void SceneRenderer::Collect() {
@@ -120,9 +145,36 @@ void SceneRenderer::AddQuad(const std::shared_ptr<ITexture>& texture, RectF src,
     commands_.push_back(std::move(c));
 }
 
-void SceneRenderer::Replay(const std::string* screenshotPath) {
-    renderer_.BeginFrame(clearColor);
-    for (const Command& c : shown_) {
+void SceneRenderer::Replay(const std::string* screenshotPath, size_t unchanged) {
+    size_t from = 0;
+    const bool keptFits = !kept_.empty() && kept_.size() <= shown_.size() &&
+                          std::equal(kept_.begin(), kept_.end(), shown_.begin()) &&
+                          keptClear_ == clearColor && keptWidth_ == shownWidth_ &&
+                          keptHeight_ == shownHeight_;
+    if (keptFits && renderer_.BeginFrameFromKept()) {
+        from = kept_.size();
+        ++framesFromKept_;
+        // The clip in force where the kept calls end.
+        for (size_t i = from; i-- > 0;) {
+            if (shown_[i].isClip) {
+                renderer_.SetClip(shown_[i].rect);
+                break;
+            }
+        }
+    } else {
+        kept_.clear();
+        renderer_.BeginFrame(clearColor);
+    }
+    // This frame begins as the last one did: keep that start for the frames that follow.
+    const size_t keepAt = from == 0 && unchanged > 0 && WorthKeeping(unchanged) ? unchanged : 0;
+    for (size_t i = from; i < shown_.size(); ++i) {
+        if (i == keepAt && keepAt > 0 && renderer_.KeepFrameStart()) {
+            kept_.assign(shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(keepAt));
+            keptClear_ = clearColor;
+            keptWidth_ = shownWidth_;
+            keptHeight_ = shownHeight_;
+        }
+        const Command& c = shown_[i];
         if (c.isClip) {
             renderer_.SetClip(c.rect);
         } else {

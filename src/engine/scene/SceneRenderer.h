@@ -9,6 +9,11 @@
 // presented: an idle screen costs the tree walk only. Anything that changes what is seen (a node
 // moved, faded or tinted, a text or sprite changed, a texture's pixels updated, the window's size)
 // changes the list, and the frame is drawn.
+//
+// When a drawn frame begins as the one before it did (a still background under moving
+// particles), and that start covers the screen twice over, the renderer is asked to keep the
+// picture of it (IRenderer::KeepFrameStart); later frames that begin the same way start from the
+// kept picture and draw only the rest, pixel for pixel as if drawn whole.
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +40,8 @@ public:
 
     uint64_t FramesDrawn() const { return framesDrawn_; }
     uint64_t FramesSkipped() const { return framesSkipped_; }
+    // Drawn frames that began with a kept picture.
+    uint64_t FramesFromKept() const { return framesFromKept_; }
 
     Color clearColor{0.98f, 0.95f, 0.88f, 1};
 
@@ -53,7 +60,10 @@ private:
     void CollectNode(const Node& n);
     void AddQuad(const std::shared_ptr<ITexture>& texture, RectF src, const Vec2 corners[4],
                  Color tint);
-    void Replay(const std::string* screenshotPath);
+    // Draws shown_, whose first `unchanged` calls are those of the frame drawn before it.
+    void Replay(const std::string* screenshotPath, size_t unchanged);
+    // Whether keeping the picture of the first `count` calls of shown_ pays for its copy.
+    bool WorthKeeping(size_t count) const;
 
     Runtime& runtime_;
     IRenderer& renderer_;
@@ -64,7 +74,12 @@ private:
     int shownHeight_ = 0;
     bool drawnOnce_ = false;
     bool redrawRequested_ = false;
-    uint64_t pass_ = 0;  // frames collected, for the atlases' pages in use
+    uint64_t pass_ = 0;          // frames collected, for the atlases' pages in use
+    std::vector<Command> kept_;  // the calls behind the renderer's kept picture; holds textures
+    Color keptClear_;
+    int keptWidth_ = 0;
+    int keptHeight_ = 0;
+    uint64_t framesFromKept_ = 0;
     uint64_t framesDrawn_ = 0;
     uint64_t framesSkipped_ = 0;
 };

@@ -48,7 +48,22 @@ public:
     void SetClip(RectF) override {}
     void EndFrame() override { ++presented; }
     void SaveScreenshot(const std::string&) override { ++screenshots; }
+    bool KeepFrameStart() override {
+        if (!canKeep) return false;
+        keptAfterQuads = quads;
+        return kept = true;
+    }
+    bool BeginFrameFromKept() override {
+        if (!kept) return false;
+        ++frames;
+        ++framesFromKept;
+        return true;
+    }
 
+    bool canKeep = false;
+    bool kept = false;
+    int keptAfterQuads = -1;
+    int framesFromKept = 0;
     int width = 1920;
     int frames = 0;
     int presented = 0;
@@ -156,6 +171,34 @@ TEST(SceneRenderer, PicturesNobodySeesAreNotUploaded) {
     EXPECT_EQ(uploads, 1);
     EXPECT_FALSE(s.draw.Draw());
     EXPECT_EQ(uploads, 1);
+}
+
+TEST(SceneRenderer, FramesThatBeginAsTheLastOneDidBeginWithTheKeptPicture) {
+    for (const bool canKeep : {true, false}) {
+        SCOPED_TRACE(canKeep ? "the renderer keeps pictures" : "the renderer keeps none");
+        Scene s;
+        s.renderer.canKeep = canKeep;
+        // A full-screen picture under the box: with the clear, twice the screen's area.
+        Node& back = s.rt.Roots()[0]->CreateChild("back");
+        back.StretchToParent();
+        back.AddImage();
+        s.box->SetAsLastSibling();  // the box moves above it, then the label and the movie
+        s.label->SetAsLastSibling();
+        s.movie->SetAsLastSibling();
+        s.rt.RunFrame();
+        ASSERT_TRUE(s.draw.Draw());
+        s.box->anchoredPosition.x += 1;
+        ASSERT_TRUE(s.draw.Draw());  // begins as the first did: its start is kept
+        EXPECT_EQ(s.renderer.keptAfterQuads, canKeep ? 4 + 1 : -1);
+        const int quads = s.renderer.quads;
+        s.box->anchoredPosition.x += 1;
+        ASSERT_TRUE(s.draw.Draw());
+        EXPECT_EQ(s.draw.FramesFromKept(), canKeep ? 1u : 0u);
+        EXPECT_EQ(s.renderer.quads - quads, canKeep ? 3 : 4);  // the rest, or the whole frame
+        back.image->color.a = 0.5f;  // a change inside the kept start: drawn whole
+        ASSERT_TRUE(s.draw.Draw());
+        EXPECT_EQ(s.draw.FramesFromKept(), canKeep ? 1u : 0u);
+    }
 }
 
 // A texture released and another made at the same address must not pass for the one shown.
