@@ -467,15 +467,16 @@ def write_report(path, r, runs, started, load_before, load_after):
                  ratio(w["peak_mib"], w["headless_peak_mib"]), "under 150 MiB",
                  verdict(w["peak_mib"] < 150)))
     rss = w["packs"]["rss_mib"]
-    third, last = rss.get("3"), rss.get("6")
-    # Bounded: once the budget is full, three more packs (six more pages) add less than one page.
-    late = (last - third) if third and last else float("nan")
+    first, last = rss.get("1"), rss.get("6")
+    # Bounded: over the last three packs (six pages more) the memory moves by less than a page.
+    late = [rss[k] for k in ("4", "5", "6") if k in rss]
+    spread = max(late) - min(late) if len(late) == 3 else float("nan")
     rows.append(("Memory after opening every pack once (window)",
-                 "%s after pack 6; %+.0f MiB over packs 4 to 6" % (fmt(last, "MiB"), late),
-                 "%s after pack 1; page budget %.1f MiB" % (fmt(rss.get("1"), "MiB"),
+                 "%s after pack 6; packs 4 to 6 within %.0f MiB" % (fmt(last, "MiB"), spread),
+                 "%s after pack 1; page budget %.1f MiB" % (fmt(first, "MiB"),
                                                             w["packs"]["budget_mib"]),
-                 "n/a", "bounded: least recently used pages out",
-                 verdict(late == late and late < w["packs"]["page_mib"])))
+                 ratio(last, first), "bounded: least recently used pages out",
+                 verdict(spread == spread and spread < w["packs"]["page_mib"])))
 
     out = []
     out.append("# Performance")

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <iostream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <thread>
 
 #include "app/core/LocalizationService.h"
@@ -34,6 +37,12 @@ double SteadySeconds() {
 }  // namespace
 
 AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
+#ifdef __GLIBC__
+    // Large buffers (decoded pictures and atlas pages, sounds) go back to the system when freed.
+    // Left to itself, glibc raises this threshold to the size of the first such buffer freed, and
+    // later ones then stay in the heap of the thread that made them after they are freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     log::SetConsoleLevel(spdlog::level::from_str(settings_.logLevel));
     host_ = std::make_unique<SdlHost>(SdlHostOptions{.headless = settings_.headless,
                                                      .width = settings_.windowWidth,

@@ -200,6 +200,9 @@ void SpriteAtlas::FinishPage(size_t page) const {
     try {
         std::unique_ptr<DecodedImage> image =
             p.decoding.valid() ? p.decoding.get() : renderer_->DecodeImage(p.path);
+        // Room is made before the texture, so that the pages in memory never exceed the budget
+        // by more than the picture being made into one.
+        Trim(page, p.bytes);
         p.texture = renderer_->CreateTexture(*image);
     } catch (const RenderError& e) {
         log::Error("Atlas page not loaded: {}", e.what());
@@ -208,7 +211,7 @@ void SpriteAtlas::FinishPage(size_t page) const {
     for (auto& [name, entry] : sprites_) {
         if (entry.page == page) entry.sprite->texture = p.texture;
     }
-    Trim(page);
+    Trim(page, 0);
 }
 
 void SpriteAtlas::Drawn(size_t page, uint64_t pass) const {
@@ -232,9 +235,9 @@ void SpriteAtlas::DropPage(size_t page) const {
     log::Debug("Atlas page dropped: {}", p.path);
 }
 
-void SpriteAtlas::Trim(size_t keep) const {
+void SpriteAtlas::Trim(size_t keep, size_t coming) const {
     if (pageBudget_ == 0) return;
-    while (LoadedPageBytes() > pageBudget_) {
+    while (LoadedPageBytes() + coming > pageBudget_) {
         // On screen: drawn in the latest draw pass or asked for since it began. Before the first
         // pass (headless runs draw only for screenshots) nothing is.
         std::optional<size_t> oldest;
@@ -251,7 +254,7 @@ void SpriteAtlas::Trim(size_t keep) const {
 
 void SpriteAtlas::SetPageBudget(size_t bytes) {
     pageBudget_ = bytes;
-    Trim(pages_.size());
+    Trim(pages_.size(), 0);
 }
 
 size_t SpriteAtlas::LoadedPageBytes() const {

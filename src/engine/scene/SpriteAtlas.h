@@ -88,8 +88,9 @@ private:
     // Finishes the pages whose decoding has ended; the first page still decoding, if any.
     std::optional<size_t> FinishDecoded(bool& finished) const;
     void Drawn(size_t page, uint64_t pass) const;
-    // Drops least recently used pages not on screen, other than `keep`, until within the budget.
-    void Trim(size_t keep) const;
+    // Drops least recently used pages not on screen, other than `keep`, until the pages and
+    // `coming` bytes more are within the budget.
+    void Trim(size_t keep, size_t coming) const;
     void DropPage(size_t page) const;
 
     IRenderer* renderer_ = nullptr;
