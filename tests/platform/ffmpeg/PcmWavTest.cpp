@@ -18,7 +18,7 @@
 namespace sc {
 namespace {
 
-struct WavSpec {
+struct WavLayout {
     uint16_t tag = 1;
     int channels = 2;
     uint32_t rate = 48000;
@@ -38,7 +38,7 @@ void Put32(std::string& out, uint32_t v) {
     Put16(out, v >> 16);
 }
 
-std::string Wav(const WavSpec& w, const std::string& samples) {
+std::string Wav(const WavLayout& w, const std::string& samples) {
     std::string fmt;
     Put16(fmt, w.extensible ? 0xFFFE : w.tag);
     Put16(fmt, static_cast<uint32_t>(w.channels));
