@@ -77,6 +77,7 @@ SpriteAtlas& SpriteAtlas::operator=(SpriteAtlas&& other) noexcept {
     useClock_ = other.useClock_;
     latestPass_ = other.latestPass_;
     latestPassStart_ = other.latestPassStart_;
+    shownPassStart_ = other.shownPassStart_;
     if (keeper_) keeper_->atlas = this;
     return *this;
 }
@@ -216,6 +217,8 @@ void SpriteAtlas::FinishPage(size_t page) const {
 
 void SpriteAtlas::Drawn(size_t page, uint64_t pass) const {
     if (pass != latestPass_) {
+        // The pass before this one is the frame on screen while this one is collected.
+        shownPassStart_ = latestPass_ > 0 ? latestPassStart_ : useClock_ + 1;
         latestPass_ = pass;
         latestPassStart_ = useClock_ + 1;
     }
@@ -238,12 +241,12 @@ void SpriteAtlas::DropPage(size_t page) const {
 void SpriteAtlas::Trim(size_t keep, size_t coming) const {
     if (pageBudget_ == 0) return;
     while (LoadedPageBytes() + coming > pageBudget_) {
-        // On screen: drawn in the latest draw pass or asked for since it began. Before the first
-        // pass (headless runs draw only for screenshots) nothing is.
+        // On screen: drawn in the frame on screen or the one being collected, or asked for
+        // since. Before the first pass (headless runs draw only for screenshots) nothing is.
         std::optional<size_t> oldest;
         for (size_t i = 0; i < pages_.size(); ++i) {
             const Page& p = pages_[i];
-            const bool onScreen = latestPass_ > 0 && p.lastUse >= latestPassStart_;
+            const bool onScreen = latestPass_ > 0 && p.lastUse >= shownPassStart_;
             if (i == keep || !p.texture || onScreen) continue;
             if (!oldest || p.lastUse < pages_[*oldest].lastUse) oldest = i;
         }

@@ -13,10 +13,10 @@
 // are so decoded side by side.
 //
 // Decoded pages are kept within a budget of bytes. When a page is made and the pages exceed it,
-// the least recently used ones that are not on screen (not drawn in the draw pass's latest frame,
-// nor asked for since) are dropped: their sprites lose their textures until the page is asked for
-// again or one of them is drawn, which makes the page again. Pages on screen are never dropped,
-// so a screen that needs more than the budget keeps them all.
+// the least recently used ones that are not on screen (drawn neither in the frame on screen nor
+// in the one being collected, nor asked for since) are dropped: their sprites lose their textures
+// until the page is asked for again or one of them is drawn, which makes the page again. Pages on
+// screen are never dropped, so a screen that needs more than the budget keeps them all.
 
 #include <cstddef>
 #include <future>
@@ -99,6 +99,7 @@ private:
     mutable uint64_t useClock_ = 0;
     mutable uint64_t latestPass_ = 0;
     mutable uint64_t latestPassStart_ = 0;  // useClock_ when the latest draw pass began
+    mutable uint64_t shownPassStart_ = 0;   // and when the one before it began
     mutable int batchDepth_ = 0;
     mutable std::vector<Page> pages_;
     std::map<std::string, PageSprite, std::less<>> sprites_;

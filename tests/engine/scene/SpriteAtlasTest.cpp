@@ -170,7 +170,8 @@ TEST_F(SpriteAtlasBudgetTest, LeastRecentlyUsedPagesGoOverTheBudgetAndComeBackWh
     atlas.GetSprite("B");
     atlas.GetSprite("C");
     EXPECT_EQ(atlas.LoadedPageCount(), 3u);
-    Draw(c, 2);                  // the next frame shows C only
+    Draw(c, 2);  // the next two frames show C only
+    Draw(c, 3);
     atlas.SetPageBudget(kPage);  // a smaller budget drops down to it at once
     EXPECT_EQ(atlas.LoadedPageCount(), 1u);
     EXPECT_NE(c->texture, nullptr);
@@ -190,12 +191,29 @@ TEST_F(SpriteAtlasBudgetTest, PagesOnScreenAreNeverDropped) {
     // keeps all it needs.
     const auto c = atlas->GetSprite("C");
     EXPECT_EQ(atlas->LoadedPageCount(), 3u);
-    // The next frame draws C only: A and B are no longer on screen.
-    Draw(c, 2);
-    atlas->GetSprite("C");
+    // Two frames of A and B: C is off screen, and goes.
+    for (uint64_t pass : {2, 3}) {
+        Draw(a, pass);
+        Draw(b, pass);
+    }
+    atlas->SetPageBudget(kPage);
+    EXPECT_EQ(c->texture, nullptr);
+    // The next frame draws C first: the pages of the frame on screen stay while it is collected,
+    // before it has reached their sprites.
+    Draw(c, 4);
+    EXPECT_NE(c->texture, nullptr);
+    EXPECT_NE(a->texture, nullptr);
+    EXPECT_NE(b->texture, nullptr);
+    Draw(a, 4);
+    Draw(b, 4);
+    EXPECT_EQ(atlas->LoadedPageCount(), 3u);
+    // Two frames that draw C only: A and B are off screen.
+    Draw(c, 5);
+    Draw(c, 6);
     atlas->SetPageBudget(kPage);
     EXPECT_EQ(atlas->LoadedPageCount(), 1u);
     EXPECT_NE(c->texture, nullptr);
+    EXPECT_EQ(a->texture, nullptr);
 
     // Sprites that outlive their atlas have nothing to report to.
     atlas.reset();
