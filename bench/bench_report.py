@@ -556,6 +556,7 @@ def main():
     parser.add_argument("--out", default=os.path.join(ROOT, "docs", "PERFORMANCE.md"))
     parser.add_argument("--runs", type=int, default=5)
     a = parser.parse_args()
+    a.build = os.path.abspath(a.build)  # the runs start in a folder of their own
 
     class Binaries:
         pass
@@ -579,7 +580,7 @@ def main():
         print("window (Xvfb) ...", flush=True)
         results["window"] = measure_window(b, work, max(1, a.runs // 2))
         print("small clips ...", flush=True)
-        results["clips"] = measure_small_clips(b, work, a.runs)
+        results["clips"] = measure_small_clips(b, work, a.runs + 2)  # the noisiest rows
         print("1080p clip ...", flush=True)
         results["1080p"] = measure_1080p(b, work, a.runs)
         print("download ...", flush=True)
