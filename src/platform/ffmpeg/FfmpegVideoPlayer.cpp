@@ -158,13 +158,21 @@ bool FfmpegVideoPlayer::FinishPrepare() {
 
 void FfmpegVideoPlayer::Show(AVFrame* frame) {
     if (!frame) return;
-    if (pending_) decoder_->Release(pending_);  // never drawn: no upload
-    pending_ = frame;
     if (frame->width != texture_->Width() || frame->height != texture_->Height()) {
         // The stream changed its picture size: a texture of the new size takes over.
+        std::shared_ptr<ITexture> resized;
+        try {
+            resized =
+                renderer_.CreateStreamingTexture(frame->width, frame->height, PixelFormat::IYUV);
+        } catch (...) {
+            decoder_->Release(frame);
+            throw;
+        }
         texture_->UploadWhenDrawn(nullptr);
-        texture_ = renderer_.CreateStreamingTexture(frame->width, frame->height, PixelFormat::IYUV);
+        texture_ = std::move(resized);
     }
+    if (pending_) decoder_->Release(pending_);  // never drawn: no upload
+    pending_ = frame;
     texture_->UploadWhenDrawn([this] { UploadPending(); });
 }
 
@@ -178,6 +186,7 @@ void FfmpegVideoPlayer::UploadPending() {
         AVFrame* frame;
         ~GiveBack() { decoder.Release(frame); }
     } giveBack{*decoder_, frame};
+    if (frame->width != texture_->Width() || frame->height != texture_->Height()) return;
     texture_->UpdateYUV(frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
                         frame->data[2], frame->linesize[2]);
 }
