@@ -1,7 +1,7 @@
 # The two quick-start commands: `make run` and `make test`. Both install what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build bootstrap bench format package fuzz
+.PHONY: run test build bootstrap bench bench-report format package fuzz
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -33,6 +33,11 @@ fuzz: bootstrap
 bench: build
 	@cmake --build build -j$(JOBS) --target soundcards_bench
 	@./build/soundcards_bench
+
+# Every row of docs/PERFORMANCE.md with its reference, measured in the same run (Xvfb for windows).
+bench-report: build
+	@cmake --build build -j$(JOBS) --target soundcards sc_startup_floor sc_play_clip soundcards_bench
+	@/usr/bin/python3 bench/bench_report.py --build build
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -157,7 +157,11 @@ void BM_PlayerDecodeUpload(benchmark::State& state) {
         double now = 0;
         system->Update(now);
         const double step = player->FrameRate() > 0 ? 1.0 / player->FrameRate() : 1.0 / 30;
-        while (!ended && player->IsPrepared()) system->Update(now += step);
+        while (!ended && player->IsPrepared()) {
+            // Drawn every frame: the picture due is uploaded.
+            if (auto texture = player->Texture()) texture->PrepareToDraw();
+            system->Update(now += step);
+        }
         frames += player->FrameCount();
         player.reset();
         const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;

@@ -1,6 +1,7 @@
 // One frame of the draw pass at 1920x1080 through the SDL adapter on the software renderer
 // (offscreen driver): 200 textured nodes from a PNG page, upright and rotated; a third of them
-// fading.
+// fading. BM_DrawFrame draws every frame; BM_SkipUnchangedFrame is what a frame that shows nothing
+// new costs (the tree walked and compared, nothing drawn).
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -65,9 +66,21 @@ struct Scene {
 void BM_DrawFrame(benchmark::State& state) {
     log::SetConsoleLevel(spdlog::level::warn);
     Scene scene(static_cast<float>(state.range(0)));
-    for (auto _ : state) scene.renderer.Draw();
+    for (auto _ : state) {
+        scene.renderer.RequestRedraw();
+        scene.renderer.Draw();
+    }
     state.SetLabel(state.range(0) == 0 ? "upright" : "rotated");
 }
+
+void BM_SkipUnchangedFrame(benchmark::State& state) {
+    log::SetConsoleLevel(spdlog::level::warn);
+    Scene scene(0);
+    scene.renderer.Draw();
+    for (auto _ : state) benchmark::DoNotOptimize(scene.renderer.Draw());
+    if (scene.renderer.FramesDrawn() != 1) state.SkipWithError("an unchanged frame was drawn");
+}
+BENCHMARK(BM_SkipUnchangedFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawFrame)
     ->Arg(0)
     ->Arg(15)

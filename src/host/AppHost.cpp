@@ -3,6 +3,9 @@
 #include <chrono>
 #include <iostream>
 #include <set>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <thread>
 
 #include "app/core/LocalizationService.h"
@@ -51,9 +54,20 @@ void SweepDataFolder(const std::string& dataDir, const std::string& cataloguePat
     }
 }
 
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
+#ifdef __GLIBC__
+    // Large buffers (decoded pictures and atlas pages, sounds) go back to the system when freed.
+    // Left to itself, glibc raises this threshold to the size of the first such buffer freed, and
+    // later ones then stay in the heap of the thread that made them after they are freed.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     log::SetConsoleLevel(spdlog::level::from_str(settings_.logLevel));
     host_ = std::make_unique<SdlHost>(SdlHostOptions{.headless = settings_.headless,
                                                      .width = settings_.windowWidth,
@@ -160,8 +174,14 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
         if (fileMicrophone_) fileMicrophone_->Advance(dt);
         audio_->Advance(dt);
     };
-    // Headless runs draw only when a screenshot is taken: nobody sees the other frames.
-    if (!settings_.headless) runtime_->draw = [this] { sceneRenderer_->Draw(); };
+    // Headless runs draw only when a screenshot is taken: nobody sees the other frames. A window
+    // draws a frame only when something on it changed.
+    if (!settings_.headless) {
+        runtime_->draw = [this] {
+            if (host_->TakeRedrawRequest()) sceneRenderer_->RequestRedraw();
+            frameDrawn_ = sceneRenderer_->Draw();
+        };
+    }
 
     runtime_->RegisterScene("Demo", BuildDemoScene);
     RegisterScenes(*context_);
@@ -189,7 +209,12 @@ bool AppHost::Quitting() const {
 void AppHost::Frame(double measuredDelta) {
     RuntimeInput input(*runtime_);
     if (!host_->PumpEvents(input)) runtime_->RequestQuit();
+    frameDrawn_ = false;
     runtime_->RunFrame(measuredDelta);
+    if (settings_.stats) {
+        const std::string line = stats_.Frame(SteadySeconds(), frameDrawn_);
+        if (!line.empty()) log::Info("{}", line);
+    }
     if (device_->QuitRequested()) runtime_->RequestQuit();
     // A headless run outpaces the wall clock, but transfers take real time: while one is under
     // way (a download, the version check's fetch), frames run no faster than real time, as they
@@ -202,6 +227,29 @@ void AppHost::Frame(double measuredDelta) {
     }
 }
 
+void AppHost::PacedFrame() {
+    pacer_.SetTargetFrameRate(device_->TargetFrameRate());
+    RuntimeInput input(*runtime_);
+    // Between frames the thread sleeps in the wait for input; events that arrive are queued for
+    // the frame, which still starts no sooner than it is due.
+    for (double wait = pacer_.SecondsUntilDue(SteadySeconds()); wait > 0;
+         wait = pacer_.SecondsUntilDue(SteadySeconds())) {
+        if (wait >= 0.001) {
+            if (!host_->WaitEvents(input, wait)) {
+                runtime_->RequestQuit();
+                break;
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+    }
+    const double now = SteadySeconds();
+    pacer_.FrameStarted(now);
+    const double delta = lastFrameStart_ < 0 ? 0.0 : now - lastFrameStart_;
+    lastFrameStart_ = now;
+    Frame(delta);
+}
+
 void AppHost::Screenshot(const std::string& path) {
     std::error_code ec;
     const auto parent = std::filesystem::path(path).parent_path();
@@ -212,12 +260,14 @@ void AppHost::Screenshot(const std::string& path) {
 
 ScriptHost AppHost::MakeScriptHost() {
     ScriptHost scriptHost;
-    // Headless frames take the virtual clock's step; in a window a script runs in real time.
-    scriptHost.runFrame = [this, last = std::chrono::steady_clock::now()]() mutable {
-        const auto now = std::chrono::steady_clock::now();
-        const double delta = std::chrono::duration<double>(now - last).count();
-        last = now;
-        Frame(settings_.headless ? 0 : delta);
+    // Headless frames take the virtual clock's step; in a window a script runs in real time, at
+    // the window's frame rate.
+    scriptHost.runFrame = [this] {
+        if (settings_.headless) {
+            Frame(0);
+        } else {
+            PacedFrame();
+        }
     };
     scriptHost.screenshot = [this](const std::string& file) { Screenshot(file); };
     scriptHost.sources.preference = [this](const std::string& key) -> FieldValue {
@@ -246,14 +296,7 @@ int AppHost::RunScriptFile(const std::string& path) {
 }
 
 int AppHost::RunInteractive() {
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
-    while (!Quitting()) {
-        const auto now = clock::now();
-        const double delta = std::chrono::duration<double>(now - last).count();
-        last = now;
-        Frame(delta);
-    }
+    while (!Quitting()) PacedFrame();
     return 0;
 }
 

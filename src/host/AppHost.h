@@ -12,6 +12,8 @@
 #include "app/core/AppContext.h"
 #include "app/core/Settings.h"
 #include "engine/automation/ScriptRunner.h"
+#include "engine/time/FramePacer.h"
+#include "host/FrameStats.h"
 
 namespace sc {
 
@@ -40,6 +42,9 @@ public:
     void LoadScene(const std::string& name);
     // One frame: pending window events, then the runtime's frame.
     void Frame(double measuredDelta = 0);
+    // A window's frame: waits for input until the next frame is due at the target frame rate,
+    // then runs it on the real clock. The frame is drawn only if something on screen changed.
+    void PacedFrame();
     void Screenshot(const std::string& path);
     bool Quitting() const;
 
@@ -68,6 +73,11 @@ private:
     std::map<std::string, std::shared_ptr<IStorage>> storages_;
     // Calls made on remote configuration clients whose reports have not run yet.
     std::shared_ptr<std::atomic<int>> remoteConfigCalls_ = std::make_shared<std::atomic<int>>(0);
+    // The frame loop: pacing, whether the last frame was drawn, and the `--stats` counters.
+    FramePacer pacer_;
+    double lastFrameStart_ = -1;
+    bool frameDrawn_ = false;
+    FrameStats stats_;
 };
 
 }  // namespace sc

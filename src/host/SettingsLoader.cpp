@@ -280,6 +280,9 @@ Settings SettingsLoader::Parse(std::vector<std::string> args, const PathEnvironm
             app.add_option(kKeys[i].flag, values[i], kKeys[i].help)->type_name(kKeys[i].typeName);
     CLI::Option* headlessOption = app.add_flag(
         "--headless", headless, "Run without a display, null audio and the virtual clock");
+    bool stats = false;
+    app.add_flag("--stats", stats,
+                 "Log each second the frames run, drawn and skipped, and the CPU time used");
 
     std::reverse(args.begin(), args.end());  // CLI11 takes the arguments last first
     try {
@@ -326,6 +329,7 @@ Settings SettingsLoader::Parse(std::vector<std::string> args, const PathEnvironm
                                 tried);
         }
     }
+    settings.stats = stats;
     if (settings.bucket.empty()) settings.bucket = ContentAddress(settings.contentDir, "bucket");
     if (settings.remoteConfig.empty())
         settings.remoteConfig = ContentAddress(settings.contentDir, "RemoteConfig.json");

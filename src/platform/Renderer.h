@@ -3,6 +3,7 @@
 // the lower-left of the window). The SDL adapter implements it; the engine's draw pass calls it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,29 @@ public:
     virtual void UpdateYUV(const uint8_t* y, int yPitch, const uint8_t* u, int uPitch,
                            const uint8_t* v, int vPitch) = 0;
     virtual void UpdateRGBA(const uint8_t* pixels, int pitch) = 0;
+
+    // Pictures that change every frame (a clip's) are uploaded only when they are about to be
+    // drawn: `upload` takes the place of one still waiting and runs at the next PrepareToDraw, so
+    // a picture nobody draws is never uploaded. An empty function drops the waiting one.
+    void UploadWhenDrawn(std::function<void()> upload) { pendingUpload_ = std::move(upload); }
+    bool HasPendingUpload() const { return static_cast<bool>(pendingUpload_); }
+    // The draw pass calls this for every texture it is about to draw.
+    void PrepareToDraw() {
+        if (!pendingUpload_) return;
+        const std::function<void()> upload = std::move(pendingUpload_);
+        pendingUpload_ = nullptr;
+        upload();
+        ++contentVersion_;
+    }
+    // Moves on whenever the pixels change, so that a frame showing the texture is drawn again.
+    uint64_t ContentVersion() const { return contentVersion_; }
+
+protected:
+    void MarkContentChanged() { ++contentVersion_; }
+
+private:
+    std::function<void()> pendingUpload_;
+    uint64_t contentVersion_ = 0;
 };
 
 // How the lines of a wrapped text line up with each other.
@@ -91,6 +115,13 @@ public:
     virtual void SetClip(RectF screenRect) = 0;
     // Shows the frame.
     virtual void EndFrame() = 0;
+
+    // Frames that begin the same way: KeepFrameStart keeps what has been drawn since BeginFrame
+    // as a picture (false when the renderer cannot), and BeginFrameFromKept begins a frame with
+    // it, pixel for pixel, in place of BeginFrame and the calls that drew it (false when none is
+    // kept). The clip is cleared at the start of either frame. By default nothing is kept.
+    virtual bool KeepFrameStart() { return false; }
+    virtual bool BeginFrameFromKept() { return false; }
 
     // Writes what has been drawn since BeginFrame as a PNG file; call it before EndFrame.
     // Throws RenderError on failure.

@@ -93,7 +93,9 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
          [](const Settings& s) {
              EXPECT_TRUE(s.headless);
              EXPECT_EQ(s.script, "e2e/play.txt");
+             EXPECT_FALSE(s.stats);
          }},
+        {{"--stats"}, [](const Settings& s) { EXPECT_TRUE(s.stats); }},
         {{"--content", "/srv/pack/"},
          [](const Settings& s) {
              EXPECT_EQ(s.contentDir, "/srv/pack/");
@@ -234,11 +236,26 @@ TEST(SettingsLoader, HelpListsEveryFlag) {
         Parse({"--lang", "ko", "--help"});
         FAIL() << "no help";
     } catch (const SettingsHelp& help) {
-        for (const char* flag :
-             {"--config", "--content", "--data-dir", "--bucket", "--remote-config", "--lang",
-              "--privacy-link", "--toy-shop-link-korean", "--toy-shop-link-other",
-              "--developer-link", "--headless", "--script", "--window", "--mic-wav", "--safe-area",
-              "--fixed-step", "--log-level", "--help", "--version"})
+        for (const char* flag : {"--config",
+                                 "--content",
+                                 "--data-dir",
+                                 "--bucket",
+                                 "--remote-config",
+                                 "--lang",
+                                 "--privacy-link",
+                                 "--toy-shop-link-korean",
+                                 "--toy-shop-link-other",
+                                 "--developer-link",
+                                 "--headless",
+                                 "--script",
+                                 "--window",
+                                 "--mic-wav",
+                                 "--safe-area",
+                                 "--fixed-step",
+                                 "--log-level",
+                                 "--stats",
+                                 "--help",
+                                 "--version"})
             EXPECT_THAT(help.Text(), HasSubstr(flag));
     }
 }

@@ -51,6 +51,8 @@ struct Settings {
     // trace, debug, info, warn, error, critical or off.
     std::string logLevel = "info";
     std::string scene;  // the first scene; empty: the splash
+    // Log what the frame loop does each second (frames drawn and skipped, CPU time).
+    bool stats = false;
 };
 
 }  // namespace sc

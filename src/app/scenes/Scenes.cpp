@@ -80,9 +80,10 @@ public:
     std::shared_ptr<IAudioSource> source;
 };
 
-// The atlas pages the main scene's screens ask for while it is built and set up (the pack
-// pictures, the first pack's cards, the interface) are decoded side by side: batches open when
-// the scene is built and close once every first-frame set-up, which fills the carousels, has run.
+// The atlas pages the main scene's screens ask for while it is built, set up and first updated
+// (the pack pictures, the first pack's cards, which the card carousel lays out in its first
+// update, the interface) are decoded side by side: batches open when the scene is built and close
+// in the first frame's timed calls, after every first-frame set-up and update, before drawing.
 class FirstScreenPages : public Component {
 public:
     static constexpr const char* kTypeName = "FirstScreenPages";
@@ -96,8 +97,13 @@ public:
         for (const auto& atlas : atlases_) atlas->AbandonBatch();
     }
     void Start() override {
-        for (const auto& atlas : atlases_) atlas->CloseBatch();
-        atlases_.clear();
+        GetRuntime().Timers().After(
+            0,
+            [this] {
+                SpriteAtlas::CloseBatches(atlases_);
+                atlases_.clear();
+            },
+            this);
     }
 
 private:

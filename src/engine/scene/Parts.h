@@ -2,6 +2,8 @@
 // The parts a node may carry: image, text label, raw image, canvas, canvas group, button, slider.
 // Parts are plain data read by the draw pass and the hit test; each is its own tween target.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,12 +14,25 @@
 namespace sc {
 
 class ITexture;
+struct Sprite;
+
+// The atlas behind a sprite, when it may drop the pictures of pages nobody draws to save memory
+// (SpriteAtlas): the draw pass reports every sprite it draws, in numbered passes, which keeps the
+// sprite's page and makes its texture again if it had been dropped.
+class SpritePageSource {
+public:
+    virtual ~SpritePageSource() = default;
+    virtual void Drawn(const Sprite& sprite, uint64_t pass) = 0;
+};
 
 // A named rectangle of an atlas page.
 struct Sprite {
     std::string name;
     std::shared_ptr<ITexture> texture;
     RectF rect;  // in texture pixels, from the page's top-left
+    // Set by an atlas whose pages may be dropped; the page the sprite lies on.
+    std::weak_ptr<SpritePageSource> source{};
+    size_t page{0};
 };
 
 class Image : public Lifetime {

@@ -48,26 +48,144 @@ void UpdateSliderFill(const Node& n) {
 
 }  // namespace
 
-void SceneRenderer::Draw(const std::string* screenshotPath) {
-    renderer_.BeginFrame(clearColor);
+bool SceneRenderer::Command::operator==(const Command& o) const {
+    if (isClip != o.isClip || !(rect == o.rect)) return false;
+    if (isClip) return true;
+    if (texture != o.texture || textureVersion != o.textureVersion || !(tint == o.tint))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        if (!(corners[i] == o.corners[i])) return false;
+    }
+    return true;
+}
+
+bool SceneRenderer::Draw(const std::string* screenshotPath) {
+    Collect();
+    const int width = renderer_.OutputWidth(), height = renderer_.OutputHeight();
+    const bool same = drawnOnce_ && !redrawRequested_ && commands_ == shown_ &&
+                      clearColor == shownClear_ && width == shownWidth_ && height == shownHeight_;
+    if (same && !screenshotPath) {
+        ++framesSkipped_;
+        return false;
+    }
+    // How far this frame begins as the one on screen did.
+    size_t unchanged = 0;
+    if (drawnOnce_ && clearColor == shownClear_ && width == shownWidth_ && height == shownHeight_) {
+        while (unchanged < commands_.size() && unchanged < shown_.size() &&
+               commands_[unchanged] == shown_[unchanged])
+            ++unchanged;
+    }
+    // Kept until the next frame is drawn: the textures on screen stay alive, so a texture made
+    // later at the same address is never taken for one already shown.
+    shown_.swap(commands_);
+    shownClear_ = clearColor;
+    shownWidth_ = width;
+    shownHeight_ = height;
+    drawnOnce_ = true;
+    redrawRequested_ = false;
+    ++framesDrawn_;
+    Replay(screenshotPath, unchanged);
+    return true;
+}
+
+bool SceneRenderer::WorthKeeping(size_t count) const {
+    // The kept picture costs one copy of the screen a frame; the clear and the quads it replaces
+    // must write more than that.
+    const double screen = static_cast<double>(shownWidth_) * shownHeight_;
+    if (screen <= 0) return false;
+    double area = screen;  // the clear
+    for (size_t i = 0; i < count; ++i) {
+        const Command& c = shown_[i];
+        if (c.isClip) continue;
+        const Vec2* p = c.corners;
+        const double twice =
+            (p[0].x * p[1].y - p[1].x * p[0].y) + (p[1].x * p[2].y - p[2].x * p[1].y) +
+            (p[2].x * p[3].y - p[3].x * p[2].y) + (p[3].x * p[0].y - p[0].x * p[3].y);
+        area += std::min(std::abs(twice) / 2, screen);
+    }
+    return area >= 2 * screen;
+}
+
+void SceneRenderer::Collect() {
+    ++pass_;
+    commands_.clear();
     std::optional<RectF> currentClip;
-    renderer_.SetClip({});
+    const auto setClip = [&](RectF r) {
+        Command c;
+        c.isClip = true;
+        c.rect = r;
+        commands_.push_back(std::move(c));
+    };
+    setClip({});
     for (const Node* n : CollectDrawOrder(runtime_)) {
         if (!n->ActiveInHierarchy()) continue;
         const std::optional<RectF> clip = ClipRectFor(*n);
         if (clip != currentClip) {
-            renderer_.SetClip(clip.value_or(RectF{}));
+            setClip(clip.value_or(RectF{}));
             currentClip = clip;
         }
         if (clip && (clip->w <= 0 || clip->h <= 0)) continue;  // clipped away entirely
-        DrawNode(*n);
+        CollectNode(*n);
     }
-    renderer_.SetClip({});
+    setClip({});
+}
+
+void SceneRenderer::AddQuad(const std::shared_ptr<ITexture>& texture, RectF src,
+                            const Vec2 corners[4], Color tint) {
+    Command c;
+    c.rect = src;
+    c.texture = texture;
+    if (texture) {
+        // A picture waiting for its upload (a clip's newest) is uploaded now that it is drawn.
+        texture->PrepareToDraw();
+        c.textureVersion = texture->ContentVersion();
+    }
+    for (int i = 0; i < 4; ++i) c.corners[i] = corners[i];
+    c.tint = tint;
+    commands_.push_back(std::move(c));
+}
+
+void SceneRenderer::Replay(const std::string* screenshotPath, size_t unchanged) {
+    size_t from = 0;
+    const bool keptFits = !kept_.empty() && kept_.size() <= shown_.size() &&
+                          std::equal(kept_.begin(), kept_.end(), shown_.begin()) &&
+                          keptClear_ == clearColor && keptWidth_ == shownWidth_ &&
+                          keptHeight_ == shownHeight_;
+    if (keptFits && renderer_.BeginFrameFromKept()) {
+        from = kept_.size();
+        ++framesFromKept_;
+        // The clip in force where the kept calls end.
+        for (size_t i = from; i-- > 0;) {
+            if (shown_[i].isClip) {
+                renderer_.SetClip(shown_[i].rect);
+                break;
+            }
+        }
+    } else {
+        kept_.clear();
+        renderer_.BeginFrame(clearColor);
+    }
+    // This frame begins as the last one did: keep that start for the frames that follow.
+    const size_t keepAt = from == 0 && unchanged > 0 && WorthKeeping(unchanged) ? unchanged : 0;
+    for (size_t i = from; i < shown_.size(); ++i) {
+        if (i == keepAt && keepAt > 0 && renderer_.KeepFrameStart()) {
+            kept_.assign(shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(keepAt));
+            keptClear_ = clearColor;
+            keptWidth_ = shownWidth_;
+            keptHeight_ = shownHeight_;
+        }
+        const Command& c = shown_[i];
+        if (c.isClip) {
+            renderer_.SetClip(c.rect);
+        } else {
+            renderer_.DrawQuad(c.texture.get(), c.rect, c.corners, c.tint);
+        }
+    }
     if (screenshotPath) renderer_.SaveScreenshot(*screenshotPath);
     renderer_.EndFrame();
 }
 
-void SceneRenderer::DrawNode(const Node& n) {
+void SceneRenderer::CollectNode(const Node& n) {
     const float alpha = n.GroupAlpha();
     if (alpha <= 0.001f) return;
     UpdateSliderFill(n);
@@ -84,11 +202,15 @@ void SceneRenderer::DrawNode(const Node& n) {
         }
         const Color c = Tinted(n.image->color, tint, alpha);
         if (c.a > 0.001f) {
+            // Keeps the sprite's atlas page, or makes its texture again if it was dropped.
+            if (n.image->sprite) {
+                if (auto source = n.image->sprite->source.lock())
+                    source->Drawn(*n.image->sprite, pass_);
+            }
             if (n.image->sprite && n.image->sprite->texture) {
-                renderer_.DrawQuad(n.image->sprite->texture.get(), n.image->sprite->rect, corners,
-                                   c);
+                AddQuad(n.image->sprite->texture, n.image->sprite->rect, corners, c);
             } else if (!n.image->sprite) {
-                renderer_.DrawQuad(nullptr, {}, corners, c);
+                AddQuad(nullptr, {}, corners, c);
             }
         }
     }
@@ -96,9 +218,9 @@ void SceneRenderer::DrawNode(const Node& n) {
         const Color c = Tinted(n.rawImage->color, Color::White(), alpha);
         if (c.a > 0.001f) {
             const auto& t = *n.rawImage->texture;
-            renderer_.DrawQuad(
-                &t, {0, 0, static_cast<float>(t.Width()), static_cast<float>(t.Height())}, corners,
-                c);
+            AddQuad(n.rawImage->texture,
+                    {0, 0, static_cast<float>(t.Width()), static_cast<float>(t.Height())}, corners,
+                    c);
         }
     }
     if (n.text && !n.text->GetText().empty()) {
@@ -148,10 +270,10 @@ void SceneRenderer::DrawNode(const Node& n) {
                            m.Apply({x0, y0 + h})};
         const Color c = Tinted(label.color, Color::White(), alpha);
         if (c.a > 0.001f) {
-            renderer_.DrawQuad(cache.texture.get(),
-                               {0, 0, static_cast<float>(cache.texture->Width()),
-                                static_cast<float>(cache.texture->Height())},
-                               q, c);
+            AddQuad(cache.texture,
+                    {0, 0, static_cast<float>(cache.texture->Width()),
+                     static_cast<float>(cache.texture->Height())},
+                    q, c);
         }
     }
 }

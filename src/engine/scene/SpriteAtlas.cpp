@@ -1,5 +1,6 @@
 #include "engine/scene/SpriteAtlas.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,41 @@ std::string RectText(const RectF& r) {
 }
 
 }  // namespace
+
+// The sprites' way back to their atlas; it outlives a moved or destroyed atlas harmlessly.
+class SpriteAtlas::Keeper final : public SpritePageSource {
+public:
+    explicit Keeper(const SpriteAtlas* atlas) : atlas(atlas) {}
+    void Drawn(const Sprite& sprite, uint64_t pass) override {
+        if (atlas && sprite.page < atlas->pages_.size()) atlas->Drawn(sprite.page, pass);
+    }
+    const SpriteAtlas* atlas;
+};
+
+SpriteAtlas::~SpriteAtlas() {
+    if (keeper_) keeper_->atlas = nullptr;
+}
+
+SpriteAtlas::SpriteAtlas(SpriteAtlas&& other) noexcept {
+    *this = std::move(other);
+}
+
+SpriteAtlas& SpriteAtlas::operator=(SpriteAtlas&& other) noexcept {
+    if (this == &other) return *this;
+    if (keeper_) keeper_->atlas = nullptr;
+    renderer_ = other.renderer_;
+    batchDepth_ = other.batchDepth_;
+    pages_ = std::move(other.pages_);
+    sprites_ = std::move(other.sprites_);
+    keeper_ = std::move(other.keeper_);
+    pageBudget_ = other.pageBudget_;
+    useClock_ = other.useClock_;
+    latestPass_ = other.latestPass_;
+    latestPassStart_ = other.latestPassStart_;
+    shownPassStart_ = other.shownPassStart_;
+    if (keeper_) keeper_->atlas = this;
+    return *this;
+}
 
 SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) {
     const std::string manifest = basePath + ".json";
@@ -132,6 +168,7 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
     // checked here, and a missing or broken page is reported now.
     SpriteAtlas atlas;
     atlas.renderer_ = &renderer;
+    atlas.keeper_ = std::make_shared<Keeper>(&atlas);
     const std::filesystem::path folder = std::filesystem::path(manifest).parent_path();
     std::vector<std::pair<int, int>> sizes;
     for (const auto& file : pageFiles) {
@@ -141,7 +178,8 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
             throw fail("page \"" + file + "\" could not be loaded: " + path +
                        ": not a readable PNG file");
         sizes.push_back(*size);
-        atlas.pages_.push_back({path, nullptr, false, {}});
+        atlas.pages_.push_back({path, nullptr, false, {}, 0, 0});
+        atlas.pages_.back().bytes = static_cast<size_t>(size->first) * size->second * 4;
     }
     for (auto& e : entries) {
         const auto [pw, ph] = sizes[e.page];
@@ -153,6 +191,8 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
         auto sprite = std::make_shared<Sprite>();
         sprite->name = e.name;
         sprite->rect = e.rect;
+        sprite->source = atlas.keeper_;
+        sprite->page = e.page;
         atlas.sprites_.emplace(e.name, PageSprite{sprite, e.page});
     }
     return atlas;
@@ -172,9 +212,13 @@ void SpriteAtlas::LoadPage(size_t page) const {
 void SpriteAtlas::FinishPage(size_t page) const {
     Page& p = pages_[page];
     p.tried = true;
+    p.lastUse = ++useClock_;
     try {
         std::unique_ptr<DecodedImage> image =
             p.decoding.valid() ? p.decoding.get() : renderer_->DecodeImage(p.path);
+        // Room is made before the texture, so that the pages in memory never exceed the budget
+        // by more than the picture being made into one.
+        Trim(page, p.bytes);
         p.texture = renderer_->CreateTexture(*image);
     } catch (const RenderError& e) {
         log::Error("Atlas page not loaded: {}", e.what());
@@ -183,6 +227,58 @@ void SpriteAtlas::FinishPage(size_t page) const {
     for (auto& [name, entry] : sprites_) {
         if (entry.page == page) entry.sprite->texture = p.texture;
     }
+    Trim(page, 0);
+}
+
+void SpriteAtlas::Drawn(size_t page, uint64_t pass) const {
+    if (pass != latestPass_) {
+        // The pass before this one is the frame on screen while this one is collected.
+        shownPassStart_ = latestPass_ > 0 ? latestPassStart_ : useClock_ + 1;
+        latestPass_ = pass;
+        latestPassStart_ = useClock_ + 1;
+    }
+    Page& p = pages_[page];
+    p.lastUse = ++useClock_;
+    // A page dropped while nobody drew it is made again now that it is drawn.
+    if (!p.texture && (!p.tried || p.decoding.valid())) FinishPage(page);
+}
+
+void SpriteAtlas::DropPage(size_t page) const {
+    Page& p = pages_[page];
+    p.texture.reset();
+    p.tried = false;
+    for (auto& [name, entry] : sprites_) {
+        if (entry.page == page) entry.sprite->texture = nullptr;
+    }
+    log::Debug("Atlas page dropped: {}", p.path);
+}
+
+void SpriteAtlas::Trim(size_t keep, size_t coming) const {
+    if (pageBudget_ == 0) return;
+    while (LoadedPageBytes() + coming > pageBudget_) {
+        // On screen: drawn in the frame on screen or the one being collected, or asked for
+        // since. Before the first pass (headless runs draw only for screenshots) nothing is.
+        std::optional<size_t> oldest;
+        for (size_t i = 0; i < pages_.size(); ++i) {
+            const Page& p = pages_[i];
+            const bool onScreen = latestPass_ > 0 && p.lastUse >= shownPassStart_;
+            if (i == keep || !p.texture || onScreen) continue;
+            if (!oldest || p.lastUse < pages_[*oldest].lastUse) oldest = i;
+        }
+        if (!oldest) return;
+        DropPage(*oldest);
+    }
+}
+
+void SpriteAtlas::SetPageBudget(size_t bytes) {
+    pageBudget_ = bytes;
+    Trim(pages_.size(), 0);
+}
+
+size_t SpriteAtlas::LoadedPageBytes() const {
+    size_t n = 0;
+    for (const auto& p : pages_) n += p.texture ? p.bytes : 0;
+    return n;
 }
 
 void SpriteAtlas::AbandonBatch() const {
@@ -195,16 +291,60 @@ void SpriteAtlas::AbandonBatch() const {
     }
 }
 
+std::optional<size_t> SpriteAtlas::FinishDecoded(bool& finished) const {
+    std::optional<size_t> waiting;
+    for (size_t page = 0; page < pages_.size(); ++page) {
+        std::future<std::unique_ptr<DecodedImage>>& decoding = pages_[page].decoding;
+        if (!decoding.valid()) continue;
+        if (decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            FinishPage(page);
+            finished = true;
+        } else if (!waiting) {
+            waiting = page;
+        }
+    }
+    return waiting;
+}
+
 void SpriteAtlas::CloseBatch() const {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
     jobs_ = nullptr;
-    for (size_t page = 0; page < pages_.size(); ++page)
-        if (pages_[page].decoding.valid()) FinishPage(page);
+    // Each page becomes a texture as soon as it is decoded, while the others are still decoding.
+    for (;;) {
+        bool finished = false;
+        const std::optional<size_t> waiting = FinishDecoded(finished);
+        if (!waiting) return;
+        if (!finished) pages_[*waiting].decoding.wait_for(std::chrono::milliseconds(1));
+    }
+}
+
+void SpriteAtlas::CloseBatches(const std::vector<std::shared_ptr<const SpriteAtlas>>& atlases) {
+    std::vector<const SpriteAtlas*> closing;
+    for (const auto& atlas : atlases) {
+        if (!atlas || atlas->batchDepth_ == 0) continue;
+        if (--atlas->batchDepth_ == 0) {
+            atlas->jobs_ = nullptr;
+            closing.push_back(atlas.get());
+        }
+    }
+    for (;;) {
+        bool finished = false;
+        const SpriteAtlas* waitingAtlas = nullptr;
+        std::optional<size_t> waitingPage;
+        for (const SpriteAtlas* atlas : closing) {
+            const std::optional<size_t> waiting = atlas->FinishDecoded(finished);
+            if (waiting && !waitingAtlas) waitingAtlas = atlas, waitingPage = waiting;
+        }
+        if (!waitingAtlas) return;
+        if (!finished)
+            waitingAtlas->pages_[*waitingPage].decoding.wait_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::shared_ptr<const Sprite> SpriteAtlas::GetSprite(std::string_view name) const {
     const auto it = sprites_.find(name);
     if (it == sprites_.end()) return nullptr;
+    pages_[it->second.page].lastUse = ++useClock_;
     LoadPage(it->second.page);
     return it->second.sprite;
 }

@@ -40,6 +40,8 @@ void RouteLogs() {
 
 namespace {
 
+constexpr int64_t kSoundProbeBytes = 2048;
+
 // Whether the container's header already gave an audio stream's codec, rate and channels.
 bool HeaderDescribesAudio(const AVFormatContext& format) {
     for (unsigned i = 0; i < format.nb_streams; ++i) {
@@ -65,7 +67,12 @@ FormatPtr OpenInput(const std::string& path, const AVIOInterruptCB* interrupt,
     FormatPtr format(raw);
     // Reading ahead decodes packets of every stream; for a short sound whose header says all that
     // decoding needs, it is most of the cost of opening it.
-    if (streamInfo == StreamInfo::WhenAudioLacks && HeaderDescribesAudio(*format)) return format;
+    if (streamInfo == StreamInfo::WhenAudioLacks) {
+        if (HeaderDescribesAudio(*format)) return format;
+        // A sound's first packets say what it is; reading on (by default up to 5 MB) would decode
+        // much of a short file twice.
+        format->probesize = kSoundProbeBytes;
+    }
     result = avformat_find_stream_info(format.get(), nullptr);
     if (result < 0) throw Failure(ErrorText(result));
     return format;

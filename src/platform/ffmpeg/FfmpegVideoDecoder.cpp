@@ -81,7 +81,7 @@ FfmpegVideoDecoder::~FfmpegVideoDecoder() {
         quit_ = true;
     }
     interrupt_ = true;
-    cv_.notify_all();
+    workerCv_.notify_all();
     thread_.join();
     for (const Queued& q : queue_) FreeFrame(q.frame);
     for (AVFrame* f : returned_) FreeFrame(f);
@@ -110,7 +110,13 @@ FfmpegVideoDecoder::Info FfmpegVideoDecoder::GetInfo() const {
 
 void FfmpegVideoDecoder::WaitOpened(Deadline deadline) {
     std::unique_lock lock(mutex_);
-    cv_.wait_until(lock, deadline, [&] { return state_ != State::Opening; });
+    mainWaiting_ = true;
+    mainCv_.wait_until(lock, deadline, [&] { return state_ != State::Opening; });
+    mainWaiting_ = false;
+}
+
+void FfmpegVideoDecoder::WakeWorkerForRoom() {
+    if (workerWaiting_ && queue_.size() <= RefillLevel()) workerCv_.notify_one();
 }
 
 AVFrame* FfmpegVideoDecoder::TakeFirst() {
@@ -118,7 +124,7 @@ AVFrame* FfmpegVideoDecoder::TakeFirst() {
     if (queue_.empty()) return nullptr;
     AVFrame* frame = queue_.front().frame;
     queue_.pop_front();
-    cv_.notify_all();
+    WakeWorkerForRoom();
     return frame;
 }
 
@@ -127,29 +133,32 @@ FfmpegVideoDecoder::Due FfmpegVideoDecoder::TakeDue(double time,
     std::unique_lock lock(mutex_);
     const double limit = time + kTimeEpsilon;
     auto dropLate = [&] {
-        bool dropped = false;
         while (queue_.size() >= 2 && queue_[1].pts <= limit) {
             returned_.push_back(queue_.front().frame);
             queue_.pop_front();
-            dropped = true;
         }
-        // Room in the queue: the worker may be waiting for it.
-        if (dropped) cv_.notify_all();
+        WakeWorkerForRoom();
     };
     auto certain = [&] {
-        dropLate();
         return state_ == State::Failed || ended_ || (!queue_.empty() && queue_.back().pts > limit);
     };
-    if (waitUntil) {
-        cv_.wait_until(lock, *waitUntil, certain);
-    } else {
-        dropLate();
-    }
+    dropLate();
     Due due;
+    if (waitUntil && !certain()) {
+        // Nothing to show yet: wait for a whole batch (a full queue), or the end, or for a worker
+        // that waits for room once the answer is there.
+        mainWaiting_ = true;
+        due.late = !mainCv_.wait_until(lock, *waitUntil, [&] {
+            dropLate();
+            return state_ == State::Failed || ended_ || QueueFull() ||
+                   (workerWaiting_ && certain());
+        });
+        mainWaiting_ = false;
+    }
     if (!queue_.empty() && queue_.front().pts <= limit) {
         due.frame = queue_.front().frame;
         queue_.pop_front();
-        cv_.notify_all();
+        WakeWorkerForRoom();
     }
     due.endTime = endTime_;
     due.ended = ended_ && queue_.empty() && !seekPending_ && time >= endTime_ - kTimeEpsilon;
@@ -170,7 +179,7 @@ void FfmpegVideoDecoder::Seek(double time) {
     ended_ = false;
     for (const Queued& q : queue_) returned_.push_back(q.frame);
     queue_.clear();
-    cv_.notify_all();
+    workerCv_.notify_all();
 }
 
 uint64_t FfmpegVideoDecoder::Serial() const {
@@ -205,7 +214,7 @@ void FfmpegVideoDecoder::Run() {
         std::lock_guard lock(mutex_);
         state_ = State::Failed;
         error_ = path_ + ": " + e.what();
-        cv_.notify_all();
+        mainCv_.notify_all();
         return;
     }
     DecodeLoop(*session);
@@ -283,7 +292,7 @@ void FfmpegVideoDecoder::DecodeLoop(Session& s) {
         {
             std::unique_lock lock(mutex_);
             // At the end of the file there is nothing to do until a seek (or the end of the run).
-            if (s.atEnd) cv_.wait(lock, [&] { return quit_ || seekPending_; });
+            if (s.atEnd) workerCv_.wait(lock, [&] { return quit_ || seekPending_; });
             if (quit_) return;
             if (seekPending_) {
                 seekPending_ = false;
@@ -345,7 +354,7 @@ void FfmpegVideoDecoder::FinishStream(Session& s, const std::string& failure) {
         ended_ = true;
         endTime_ = s.lastPts + s.frameDuration;
     }
-    cv_.notify_all();
+    mainCv_.notify_all();
 }
 
 void FfmpegVideoDecoder::SeekTo(Session& s, double target) {
@@ -446,11 +455,23 @@ void FfmpegVideoDecoder::ReceiveVideo(Session& s) {
 
 bool FfmpegVideoDecoder::PushFrame(AVFrame* frame, double pts, uint64_t serial) {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return quit_ || seekPending_ || queue_.size() < options_.queueFrames; });
+    if (QueueFull()) {
+        // Decoded far enough ahead: sleep until the main thread has taken half of the queue. A
+        // main thread waiting for more may go on with what is there.
+        workerWaiting_ = true;
+        if (mainWaiting_) mainCv_.notify_all();
+        workerCv_.wait(lock,
+                       [&] { return quit_ || seekPending_ || queue_.size() <= RefillLevel(); });
+        workerWaiting_ = false;
+    }
     if (quit_ || seekPending_ || serial != serial_) return false;
     queue_.push_back({frame, pts});
-    if (state_ == State::Opening) state_ = State::Ready;
-    cv_.notify_all();
+    if (state_ == State::Opening) {
+        state_ = State::Ready;
+        mainCv_.notify_all();
+    } else if (mainWaiting_ && QueueFull()) {
+        mainCv_.notify_all();
+    }
     return true;
 }
 

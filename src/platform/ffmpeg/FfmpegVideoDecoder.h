@@ -7,6 +7,11 @@
 // the queue, frames given back, seek and quit requests) and the audio stream, which has the
 // mixer's lock. The main thread takes a frame, uploads it and gives it back; the worker reuses
 // the buffers. The destructor stops and joins the worker.
+//
+// Frames cross in batches, so that the two threads seldom wake each other: the worker decodes
+// ahead until the queue is full, then sleeps until the main thread has taken half of it; a main
+// thread that has to wait for a frame (deterministic runs) sleeps until the queue is full again,
+// or the clip has ended. Each side is woken only when what it waits for has come about.
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -55,6 +60,7 @@ public:
         AVFrame* frame = nullptr;  // the frame to show now; give it back with Release
         bool ended = false;        // every frame has been shown and `time` is past the last one
         double endTime = 0;        // end of the last frame, once known
+        bool late = false;         // the wait ran into its time limit
     };
 
     // Pictures are timed from the video stream's start: its first frame is at 0.
@@ -113,8 +119,15 @@ private:
     const Options options_;
     std::shared_ptr<IAudioStream> audio_;  // created here, on the main thread
 
+    // The queue level at which a worker waiting for room is woken.
+    size_t RefillLevel() const { return options_.queueFrames / 2; }
+    bool QueueFull() const { return queue_.size() >= options_.queueFrames; }
+    // After the main thread took frames: wakes a worker waiting for room once there is enough.
+    void WakeWorkerForRoom();
+
     mutable std::mutex mutex_;
-    std::condition_variable cv_;
+    std::condition_variable workerCv_;  // the worker waits for room, a seek or the end of the run
+    std::condition_variable mainCv_;    // the main thread waits for the open or for frames
     // Guarded by mutex_.
     State state_ = State::Opening;
     std::string error_;
@@ -127,6 +140,8 @@ private:
     uint64_t serial_ = 0;
     bool ended_ = false;
     double endTime_ = 0;
+    bool workerWaiting_ = false;  // for room in the queue
+    bool mainWaiting_ = false;    // for frames
 
     std::atomic<bool> interrupt_{false};  // read by FFmpeg's I/O inside blocking calls
     std::thread thread_;                  // last: starts once everything above exists

@@ -15,9 +15,22 @@ FfmpegVideoPlayer::FfmpegVideoPlayer(IRenderer& renderer, IAudioSystem* audio,
 }
 
 // The decoder's destructor joins its worker.
-FfmpegVideoPlayer::~FfmpegVideoPlayer() = default;
+FfmpegVideoPlayer::~FfmpegVideoPlayer() {
+    // The texture may be drawn after the player is gone: it must not call back into it.
+    if (texture_) texture_->UploadWhenDrawn(nullptr);
+    if (pending_ && decoder_) decoder_->Release(pending_);
+}
 
 void FfmpegVideoPlayer::Reset() {
+    if (pending_) {
+        // Whoever still holds the texture keeps the last picture on it.
+        try {
+            texture_->PrepareToDraw();
+        } catch (const RenderError& e) {
+            log::Warn("Video {}: the last picture was not uploaded: {}", url_, e.what());
+        }
+    }
+    if (texture_) texture_->UploadWhenDrawn(nullptr);
     decoder_.reset();
     texture_.reset();
     info_ = {};
@@ -136,24 +149,44 @@ bool FfmpegVideoPlayer::FinishPrepare() {
         Fail(url_ + ": no texture for the pictures");
         return false;
     }
-    Upload(decoder_->TakeFirst());
+    Show(decoder_->TakeFirst());
     prepared_ = true;
     log::Debug("Video {} prepared: {}x{}, {} frames at {} fps{}", url_, info_.width, info_.height,
                info_.frameCount, info_.frameRate, info_.hasAudio ? ", with sound" : "");
     return true;
 }
 
-void FfmpegVideoPlayer::Upload(AVFrame* frame) {
+void FfmpegVideoPlayer::Show(AVFrame* frame) {
     if (!frame) return;
+    if (frame->width != texture_->Width() || frame->height != texture_->Height()) {
+        // The stream changed its picture size: a texture of the new size takes over.
+        std::shared_ptr<ITexture> resized;
+        try {
+            resized =
+                renderer_.CreateStreamingTexture(frame->width, frame->height, PixelFormat::IYUV);
+        } catch (...) {
+            decoder_->Release(frame);
+            throw;
+        }
+        texture_->UploadWhenDrawn(nullptr);
+        texture_ = std::move(resized);
+    }
+    if (pending_) decoder_->Release(pending_);  // never drawn: no upload
+    pending_ = frame;
+    texture_->UploadWhenDrawn([this] { UploadPending(); });
+}
+
+void FfmpegVideoPlayer::UploadPending() {
+    AVFrame* frame = pending_;
+    if (!frame || !texture_) return;
+    pending_ = nullptr;
+    texture_->UploadWhenDrawn(nullptr);
     struct GiveBack {
         FfmpegVideoDecoder& decoder;
         AVFrame* frame;
         ~GiveBack() { decoder.Release(frame); }
     } giveBack{*decoder_, frame};
-    if (frame->width != texture_->Width() || frame->height != texture_->Height()) {
-        // The stream changed its picture size: a texture of the new size takes over.
-        texture_ = renderer_.CreateStreamingTexture(frame->width, frame->height, PixelFormat::IYUV);
-    }
+    if (frame->width != texture_->Width() || frame->height != texture_->Height()) return;
     texture_->UpdateYUV(frame->data[0], frame->linesize[0], frame->data[1], frame->linesize[1],
                         frame->data[2], frame->linesize[2]);
 }
@@ -205,7 +238,12 @@ void FfmpegVideoPlayer::Update(double now) {
     if (!frameWanted_) return;
 
     const auto due = decoder_->TakeDue(time_, WaitDeadline());
-    Upload(due.frame);
+    if (due.late && !waitWarned_) {
+        waitWarned_ = true;
+        log::Warn("Video {}: the picture at {:.3f} s took more than {} s to decode", url_, time_,
+                  options_.waitTimeoutSeconds);
+    }
+    Show(due.frame);
     if (!playing_) {
         // A seek while paused: keep asking until the picture at the new time has arrived.
         if (due.frame || due.ended) frameWanted_ = false;

@@ -15,6 +15,10 @@
 //   Update. Play afterwards starts again from the beginning.
 // - A clip that cannot be opened or decoded never becomes prepared: LastError says
 //   "FILE: reason" and one error line is logged.
+// - The picture due is uploaded only when the texture is about to be drawn (see
+//   ITexture::UploadWhenDrawn): a newer picture replaces one that was never drawn, so pictures
+//   nobody sees (a hidden movie surface, frames between two drawn ones, headless runs) cost no
+//   upload. Stop and SetUrl upload a picture still waiting, so the texture ends on it.
 
 #include <array>
 #include <memory>
@@ -67,7 +71,9 @@ private:
     bool FinishPrepare();
     void Fail(const std::string& error);
     void SeekTo(double seconds);
-    void Upload(AVFrame* frame);
+    // Makes `frame` the picture the texture shows from its next drawing on.
+    void Show(AVFrame* frame);
+    void UploadPending();
     std::optional<FfmpegVideoDecoder::Deadline> WaitDeadline() const;
 
     IRenderer& renderer_;
@@ -78,6 +84,7 @@ private:
     std::unique_ptr<FfmpegVideoDecoder> decoder_;
     FfmpegVideoDecoder::Info info_;
     std::shared_ptr<ITexture> texture_;
+    AVFrame* pending_ = nullptr;  // the picture waiting for the texture's next drawing
     std::string lastError_;
 
     bool prepared_ = false;

@@ -2,11 +2,50 @@
 
 #include <SDL.h>
 
+#include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "engine/log/Log.h"
 
 namespace sc {
+namespace {
+
+// Whether the machine offers a graphics processor to draw with. On Linux that is a render node of
+// the kernel's graphics drivers; elsewhere it is taken for granted.
+bool HasGraphicsProcessor() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+// Whether an OpenGL renderer draws on the CPU (Mesa's llvmpipe and softpipe, other software
+// rasterisers), read from its GL_RENDERER string.
+bool DrawsOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    const std::string text = name;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (text.find(soft) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
     if (options_.width <= 0) options_.width = 1920;
@@ -40,13 +79,26 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
     }
 
     SDL_Renderer* renderer = nullptr;
-    if (!options_.headless) {
+    // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as it is.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool chosen = asked && *asked;
+    if (!options_.headless && (chosen || HasGraphicsProcessor())) {
         renderer =
             SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer)
+        if (!renderer) {
             log::Warn("No accelerated renderer ({}); drawing in software", SDL_GetError());
+        } else if (!chosen && DrawsOnTheCpu(renderer)) {
+            log::Info("OpenGL draws on the CPU here; drawing with SDL's software renderer");
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
     }
-    if (!renderer) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        // The software frame goes to the window as it is, not through an OpenGL texture.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+        // No vsync: the frame loop paces itself, and SDL would otherwise sleep in every present.
+        renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer) {
         const std::string error = SDL_GetError();
         SDL_DestroyWindow(window_);
@@ -55,7 +107,8 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    log::Info("Renderer: {} ({}, {}x{})", info.name ? info.name : "?", SDL_GetCurrentVideoDriver(),
+    rendererName_ = info.name ? info.name : "?";
+    log::Info("Renderer: {} ({}, {}x{})", rendererName_, SDL_GetCurrentVideoDriver(),
               options_.width, options_.height);
     renderer_ = std::make_unique<SdlRenderer>(renderer, options_.fonts);
 }
@@ -87,6 +140,23 @@ bool SdlHost::PumpEvents(IInputSink& input) {
         if (!HandleEvent(e, input)) keepRunning = false;
     }
     return keepRunning;
+}
+
+bool SdlHost::WaitEvents(IInputSink& input, double seconds) {
+    SDL_Event e;
+    // SDL waits in whole milliseconds; a shorter wait only looks for events already there.
+    const int ms = seconds > 0 ? static_cast<int>(std::floor(seconds * 1000.0)) : 0;
+    bool keepRunning = true;
+    if ((ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e)) == 1) {
+        if (!HandleEvent(e, input)) keepRunning = false;
+    }
+    return PumpEvents(input) && keepRunning;
+}
+
+bool SdlHost::TakeRedrawRequest() {
+    const bool requested = redrawRequested_;
+    redrawRequested_ = false;
+    return requested;
 }
 
 bool SdlHost::HandleEvent(const SDL_Event& e, IInputSink& input) {
@@ -152,9 +222,24 @@ bool SdlHost::HandleEvent(const SDL_Event& e, IInputSink& input) {
             break;
 
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                input.ScreenResized(OutputWidth(), OutputHeight());
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    input.ScreenResized(OutputWidth(), OutputHeight());
+                    redrawRequested_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    redrawRequested_ = true;
+                    break;
+                default:
+                    break;
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            redrawRequested_ = true;
             break;
 
         default:

@@ -4,6 +4,10 @@
 // driver with the software renderer, so it runs and takes screenshots without a display.
 // One pointer is followed at a time: the first mouse button or finger down owns the gesture until
 // it is released, and other fingers are ignored meanwhile.
+//
+// A window draws with an accelerated renderer when the machine has a graphics processor. Where
+// OpenGL is only a CPU rasteriser (no GPU, a virtual display), SDL's own software renderer draws
+// instead: the same pictures at a fraction of the processor time and memory.
 
 #include <cstdint>
 #include <memory>
@@ -37,11 +41,19 @@ public:
     // Hands every waiting SDL event to `input`; false once the user or the system asks the
     // application to quit.
     bool PumpEvents(IInputSink& input);
+    // Waits up to `seconds` for an event (returning at once when one is waiting), then hands
+    // every waiting event to `input`. False once the application is asked to quit.
+    bool WaitEvents(IInputSink& input, double seconds);
+    // True once after the window lost what it showed (shown again, exposed, resized, the renderer
+    // reset): the next frame must be drawn even if nothing in it changed.
+    bool TakeRedrawRequest();
 
     IRenderer& Renderer() { return *renderer_; }
     SdlRenderer& GetSdlRenderer() { return *renderer_; }
     SDL_Window* Window() const { return window_; }
     bool Headless() const { return options_.headless; }
+    // The renderer's name ("software", "opengl", ...).
+    const std::string& RendererName() const { return rendererName_; }
     // Pointer ids handed to the input system.
     static constexpr int kMousePointerId = 0;
     static constexpr int kTouchPointerId = 1;
@@ -64,6 +76,8 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::optional<ActivePointer> pointer_;
+    std::string rendererName_;
+    bool redrawRequested_ = false;
 };
 
 }  // namespace sc

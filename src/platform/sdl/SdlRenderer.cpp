@@ -50,9 +50,12 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontFiles fonts)
         if (fonts_.bold.empty()) fonts_.bold = found.bold;
     }
     outputHeight_ = OutputHeight();
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (kept_) SDL_DestroyTexture(kept_);
     for (auto& [key, font] : fontCache_) TTF_CloseFont(font);
     fontCache_.clear();
     if (ttfReady_) TTF_Quit();
@@ -294,6 +297,45 @@ void SdlRenderer::SetClip(RectF r) {
 
 void SdlRenderer::EndFrame() {
     SDL_RenderPresent(renderer_);
+}
+
+bool SdlRenderer::KeepFrameStart() {
+    keptValid_ = false;
+    // Other renderers draw into buffers that cannot be read back cheaply.
+    if (!software_) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    if (!window) return false;
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (format == SDL_PIXELFORMAT_UNKNOWN) return false;
+    if (kept_ && (keptWidth_ != w || keptHeight_ != h)) {
+        SDL_DestroyTexture(kept_);
+        kept_ = nullptr;
+    }
+    if (!kept_) {
+        kept_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!kept_) return false;
+        // Copied over the frame as it is: the same pixels, no blending.
+        SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+        keptWidth_ = w, keptHeight_ = h;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(kept_, nullptr, &pixels, &pitch) != 0) return false;
+    const int read = SDL_RenderReadPixels(renderer_, nullptr, format, pixels, pitch);
+    SDL_UnlockTexture(kept_);
+    keptValid_ = read == 0;
+    return keptValid_;
+}
+
+bool SdlRenderer::BeginFrameFromKept() {
+    if (!keptValid_ || OutputWidth() != keptWidth_ || OutputHeight() != keptHeight_) return false;
+    outputHeight_ = keptHeight_;
+    clipEmpty_ = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return SDL_RenderCopy(renderer_, kept_, nullptr, nullptr) == 0;
 }
 
 void SdlRenderer::SaveScreenshot(const std::string& path) {

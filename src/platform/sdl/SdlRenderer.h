@@ -47,6 +47,9 @@ public:
     void DrawQuad(const ITexture* texture, RectF src, const Vec2 corners[4], Color tint) override;
     void SetClip(RectF screenRect) override;
     void EndFrame() override;
+    // With SDL's software renderer only: the picture is read back and copied in whole.
+    bool KeepFrameStart() override;
+    bool BeginFrameFromKept() override;
     void SaveScreenshot(const std::string& path) override;
 
     SDL_Renderer* Raw() const { return renderer_; }
@@ -62,6 +65,11 @@ private:
     bool fontErrorLogged_ = false;
     std::map<std::pair<int, bool>, _TTF_Font*> fontCache_;
     int outputHeight_ = 0;  // of the current frame, for the y flip
+    bool software_ = false;
+    SDL_Texture* kept_ = nullptr;  // KeepFrameStart's picture, in the window's own pixel format
+    int keptWidth_ = 0;
+    int keptHeight_ = 0;
+    bool keptValid_ = false;
     // Expires when this renderer goes; textures check it before freeing themselves.
     std::shared_ptr<const void> alive_;
     const std::thread::id thread_ = std::this_thread::get_id();  // the renderer's own

@@ -26,6 +26,7 @@ void SdlTexture::UpdateYUV(const uint8_t* y, int yPitch, const uint8_t* u, int u
     if (SDL_UpdateYUVTexture(texture_, nullptr, y, yPitch, u, uPitch, v, vPitch) != 0) {
         throw RenderError(std::string("YUV texture upload failed: ") + SDL_GetError());
     }
+    MarkContentChanged();
 }
 
 void SdlTexture::UpdateRGBA(const uint8_t* pixels, int pitch) {
@@ -35,6 +36,7 @@ void SdlTexture::UpdateRGBA(const uint8_t* pixels, int pitch) {
     if (SDL_UpdateTexture(texture_, nullptr, pixels, pitch) != 0) {
         throw RenderError(std::string("RGBA texture upload failed: ") + SDL_GetError());
     }
+    MarkContentChanged();
 }
 
 }  // namespace sc

@@ -123,6 +123,123 @@ TEST_F(SpriteAtlasTest, PagesAskedForInABatchGetTheirTexturesWhenTheBatchCloses)
     EXPECT_EQ(broken.GetSprite("B")->texture, nullptr);  // not tried again
 }
 
+// Three pages of 32x16 pixels (2 KiB decoded each), one sprite on each.
+class SpriteAtlasBudgetTest : public SpriteAtlasTest {
+protected:
+    SpriteAtlasBudgetTest() {
+        for (const char* page : {"Cards_1.png", "Cards_2.png"}) {
+            sdltest::WritePng(dir / "Images" / page, 32, 16, [](int, int) {
+                return SDL_Color{0, 0, 255, 255};
+            });
+        }
+        WriteManifest(R"({"pages": ["Cards_0.png", "Cards_1.png", "Cards_2.png"],
+            "sprites": {"A": {"page": 0, "x": 0, "y": 0, "w": 8, "h": 8},
+                        "B": {"page": 1, "x": 0, "y": 0, "w": 8, "h": 8},
+                        "C": {"page": 2, "x": 0, "y": 0, "w": 8, "h": 8}}})");
+    }
+    static constexpr size_t kPage = 32 * 16 * 4;
+    // What the draw pass reports for a sprite it draws in pass `pass`.
+    static void Draw(const std::shared_ptr<const Sprite>& sprite, uint64_t pass) {
+        ASSERT_NE(sprite->source.lock(), nullptr);
+        sprite->source.lock()->Drawn(*sprite, pass);
+    }
+};
+
+TEST_F(SpriteAtlasBudgetTest, LeastRecentlyUsedPagesGoOverTheBudgetAndComeBackWhenAskedFor) {
+    SpriteAtlas atlas = SpriteAtlas::Load(host.Renderer(), Base());
+    atlas.SetPageBudget(2 * kPage);
+    const auto a = atlas.GetSprite("A");
+    const auto b = atlas.GetSprite("B");
+    EXPECT_EQ(atlas.LoadedPageBytes(), 2 * kPage);
+    const auto c = atlas.GetSprite("C");  // A is the least recently used
+    EXPECT_EQ(atlas.LoadedPageCount(), 2u);
+    EXPECT_EQ(a->texture, nullptr);
+    EXPECT_NE(b->texture, nullptr);
+    EXPECT_NE(c->texture, nullptr);
+    EXPECT_EQ(atlas.GetSprite("A"), a);  // asked for again: made again, B goes
+    EXPECT_NE(a->texture, nullptr);
+    EXPECT_EQ(b->texture, nullptr);
+    EXPECT_LE(atlas.LoadedPageBytes(), atlas.PageBudget());
+
+    // A page dropped while nobody drew it comes back when one of its sprites is drawn.
+    Draw(b, 1);
+    EXPECT_NE(b->texture, nullptr);
+    EXPECT_EQ(atlas.LoadedPageCount(), 2u);
+
+    // No budget keeps every page.
+    atlas.SetPageBudget(0);
+    atlas.GetSprite("A");
+    atlas.GetSprite("B");
+    atlas.GetSprite("C");
+    EXPECT_EQ(atlas.LoadedPageCount(), 3u);
+    Draw(c, 2);  // the next two frames show C only
+    Draw(c, 3);
+    atlas.SetPageBudget(kPage);  // a smaller budget drops down to it at once
+    EXPECT_EQ(atlas.LoadedPageCount(), 1u);
+    EXPECT_NE(c->texture, nullptr);
+}
+
+TEST_F(SpriteAtlasBudgetTest, PagesOnScreenAreNeverDropped) {
+    auto atlas = std::make_shared<SpriteAtlas>(SpriteAtlas::Load(host.Renderer(), Base()));
+    atlas->SetPageBudget(kPage);
+    const auto a = atlas->GetSprite("A");
+    const auto b = atlas->GetSprite("B");  // A goes: it was not drawn
+    EXPECT_EQ(a->texture, nullptr);
+    Draw(a, 1);  // drawn again in one frame with B: both on screen
+    Draw(b, 1);
+    EXPECT_NE(a->texture, nullptr);
+    EXPECT_NE(b->texture, nullptr);
+    // Asked for since the frame began: on screen too. A screen that needs more than the budget
+    // keeps all it needs.
+    const auto c = atlas->GetSprite("C");
+    EXPECT_EQ(atlas->LoadedPageCount(), 3u);
+    // Two frames of A and B: C is off screen, and goes.
+    for (uint64_t pass : {2, 3}) {
+        Draw(a, pass);
+        Draw(b, pass);
+    }
+    atlas->SetPageBudget(kPage);
+    EXPECT_EQ(c->texture, nullptr);
+    // The next frame draws C first: the pages of the frame on screen stay while it is collected,
+    // before it has reached their sprites.
+    Draw(c, 4);
+    EXPECT_NE(c->texture, nullptr);
+    EXPECT_NE(a->texture, nullptr);
+    EXPECT_NE(b->texture, nullptr);
+    Draw(a, 4);
+    Draw(b, 4);
+    EXPECT_EQ(atlas->LoadedPageCount(), 3u);
+    // Two frames that draw C only: A and B are off screen.
+    Draw(c, 5);
+    Draw(c, 6);
+    atlas->SetPageBudget(kPage);
+    EXPECT_EQ(atlas->LoadedPageCount(), 1u);
+    EXPECT_NE(c->texture, nullptr);
+    EXPECT_EQ(a->texture, nullptr);
+
+    // Sprites that outlive their atlas have nothing to report to.
+    atlas.reset();
+    EXPECT_EQ(a->source.lock(), nullptr);
+    EXPECT_EQ(a->texture, nullptr);
+}
+
+TEST_F(SpriteAtlasBudgetTest, BatchesOfSeveralAtlasesCloseTogether) {
+    auto first = std::make_shared<const SpriteAtlas>(SpriteAtlas::Load(host.Renderer(), Base()));
+    auto second = std::make_shared<const SpriteAtlas>(SpriteAtlas::Load(host.Renderer(), Base()));
+    JobPool jobs(2);
+    first->OpenBatch(jobs);
+    second->OpenBatch(jobs);
+    const auto a = first->GetSprite("A");
+    const auto b = first->GetSprite("B");
+    const auto c = second->GetSprite("C");
+    EXPECT_EQ(a->texture, nullptr);
+    SpriteAtlas::CloseBatches({first, second});
+    EXPECT_NE(a->texture, nullptr);
+    EXPECT_NE(b->texture, nullptr);
+    EXPECT_NE(c->texture, nullptr);
+    EXPECT_EQ(first->LoadedPageCount() + second->LoadedPageCount(), 3u);
+}
+
 TEST_F(SpriteAtlasTest, BadManifestsNameTheFileAndTheProblem) {
     struct Case {
         const char* name;

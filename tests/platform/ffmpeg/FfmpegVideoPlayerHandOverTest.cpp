@@ -29,6 +29,11 @@ bool PollUntil(Step step, Done done) {
     return true;
 }
 
+// What the draw pass does with the player's texture each frame in a window.
+void Draw(const IVideoPlayer& player) {
+    if (auto texture = player.Texture()) texture->PrepareToDraw();
+}
+
 TEST(FfmpegVideoPlayerHandOverTest, PreparesOnTheWorkerAndPlaysToOneEndEvent) {
     test::FakeRenderer renderer;
     auto system = CreateFfmpegVideoSystem(renderer, nullptr);
@@ -43,7 +48,12 @@ TEST(FfmpegVideoPlayerHandOverTest, PreparesOnTheWorkerAndPlaysToOneEndEvent) {
     EXPECT_EQ(renderer.last->Width(), 96);
 
     player->Play();
-    ASSERT_TRUE(PollUntil([&] { system->Update(now += 1.0 / 60); }, [&] { return ends > 0; }));
+    ASSERT_TRUE(PollUntil(
+        [&] {
+            system->Update(now += 1.0 / 60);
+            Draw(*player);
+        },
+        [&] { return ends > 0; }));
     EXPECT_GE(now, 2.0 - 1e-9);
     for (int i = 0; i < 10; ++i) system->Update(now += 1.0 / 60);
     EXPECT_EQ(ends, 1);
@@ -70,6 +80,7 @@ TEST(FfmpegVideoPlayerHandOverTest, PicturesFollowTheSoundThatHasBeenHeard) {
             mixer->Render(out.data(), 480);
             for (float s : out) loudest = std::max(loudest, std::abs(s));
             system->Update(0);
+            Draw(*player);
         },
         [&] { return player->Time() >= 1.0; }));
     EXPECT_LT(player->Time(), 1.2);
@@ -96,6 +107,7 @@ TEST(FfmpegVideoPlayerHandOverTest, StopSetUrlAndDestructionWhileTheWorkerRuns) 
         for (int i = 0; i < round % 4; ++i) {
             mixer->Render(out.data(), 256);
             system->Update(i / 60.0);
+            Draw(*player);
         }
         switch (round % 4) {
             case 0:

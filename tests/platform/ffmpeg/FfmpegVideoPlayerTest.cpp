@@ -35,10 +35,12 @@ protected:
         return options;
     }
 
-    // One app frame: the virtual clock moves 1/60 s.
-    void Step(int frames = 1) {
+    // One app frame: the virtual clock moves 1/60 s, and the texture is drawn (as the draw pass
+    // does in a window) unless `draw` is false.
+    void Step(int frames = 1, bool draw = true) {
         for (int i = 0; i < frames; ++i) {
             system_->Update(frame_ / 60.0);
+            if (draw && player_->Texture()) player_->Texture()->PrepareToDraw();
             ++frame_;
         }
     }
@@ -285,6 +287,60 @@ TEST_F(FfmpegVideoPlayerTest, ClipCutShortPlaysWhatIsThereAndEndsEachTime) {
     Step(200);
     EXPECT_EQ(ends_, 2);
     EXPECT_EQ(endFrame_ - again, firstEnd - start);
+}
+
+// Updates far apart (a slow frame, a fast clip) drop several pictures at a time; the picture due
+// is still found at once every time, with no wait running into its time limit.
+TEST(FfmpegVideoPlayerStepTest, UpdatesThatSkipPicturesShowThePictureDueEachTime) {
+    test::FakeRenderer renderer;
+    VideoSystemOptions options;
+    options.deterministic = true;
+    options.waitTimeoutSeconds = 1.0;
+    auto system = CreateFfmpegVideoSystem(renderer, nullptr, options);
+    auto player = system->CreatePlayer();
+    int ends = 0;
+    player->loopPointReached = [&](IVideoPlayer&) { ++ends; };
+    player->SetUrl(test::MediaFixture("counter.mp4"));
+    player->Play();
+    log::ClearHistory();
+    for (int k = 0; k <= 30 && ends == 0; ++k) {
+        system->Update(k * 0.1);  // three pictures a step
+        player->Texture()->PrepareToDraw();
+        if (ends == 0) {
+            ASSERT_EQ(renderer.last->firstLuma, test::CounterLuma(3 * k)) << k;
+        }
+    }
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(log::HistoryCount("took more than"), 0u);
+}
+
+TEST_F(FfmpegVideoPlayerTest, OnlyThePicturesThatAreDrawnAreUploaded) {
+    player_->SetUrl(test::MediaFixture("counter.mp4"));
+    player_->Play();
+    Step(31, false);  // t = 30/60, nothing drawn
+    EXPECT_EQ(Uploads(), 0);
+    EXPECT_TRUE(player_->Texture()->HasPendingUpload());
+    player_->Texture()->PrepareToDraw();  // drawn: the picture due now, once
+    EXPECT_EQ(Uploads(), 1);
+    EXPECT_EQ(Luma(), test::CounterLuma(15));
+    const uint64_t version = player_->Texture()->ContentVersion();
+    player_->Texture()->PrepareToDraw();
+    EXPECT_EQ(Uploads(), 1);
+    EXPECT_EQ(player_->Texture()->ContentVersion(), version);
+
+    Step(30, false);
+    player_->Stop();  // the picture still waiting ends up on the texture
+    EXPECT_EQ(Uploads(), 2);
+    EXPECT_EQ(Luma(), test::CounterLuma(30));
+    EXPECT_GT(renderer_.last->ContentVersion(), version);
+
+    // A texture drawn after its player is gone shows its last picture and calls nothing back.
+    player_->Play();
+    Step(3, false);
+    std::shared_ptr<ITexture> kept = player_->Texture();
+    player_.reset();
+    kept->PrepareToDraw();
+    EXPECT_FALSE(kept->HasPendingUpload());
 }
 
 TEST_F(FfmpegVideoPlayerTest, TextureFailureIsReportedLikeABadFile) {

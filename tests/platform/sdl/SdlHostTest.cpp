@@ -162,6 +162,32 @@ TEST_F(SdlHostTest, WheelKeysQuitAndResize) {
     EXPECT_EQ(host.OutputWidth(), 400);
     EXPECT_EQ(rt.ScreenWidth(), 400);
     EXPECT_EQ(rt.ScreenHeight(), 300);
+    EXPECT_TRUE(host.TakeRedrawRequest()) << "a resized window is drawn again";
+}
+
+TEST_F(SdlHostTest, WaitingHandsOverWhatArrivesAndWindowsThatLostTheirPixelsAreDrawnAgain) {
+    RuntimeInput input(rt);
+    host.TakeRedrawRequest();
+    EXPECT_TRUE(host.WaitEvents(input, 0.002));  // nothing arrives: back after the wait
+    EXPECT_FALSE(host.TakeRedrawRequest());
+
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&exposed);
+    SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN, 60, 140), up = Mouse(SDL_MOUSEBUTTONUP, 60, 140);
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&up);
+    EXPECT_TRUE(host.WaitEvents(input, 10.0));  // returns with what is waiting, not after 10 s
+    rt.RunFrame();
+    EXPECT_EQ(lowClicks, 1);
+    EXPECT_TRUE(host.TakeRedrawRequest());
+    EXPECT_FALSE(host.TakeRedrawRequest()) << "once";
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(host.WaitEvents(input, 10.0));
 }
 
 }  // namespace
