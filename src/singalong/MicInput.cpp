@@ -15,6 +15,7 @@ MicInput::MicInput(IMicrophone* microphone, IAudioSystem& audio)
     audioSource->SetVolume(kMonitorVolume);
     // Heard by the spectrum only: a speaker playing the microphone back would feed back.
     audioSource->SetOutputMuted(true);
+    Expose("_AudioSource", [this] { return ViewOf(audioSourceView_, audioSource.get()); });
     Expose("isListening", [this] {
         const std::string device = DeviceAt(0);
         return FieldValue{!device.empty() && microphone_->IsRecording(device)};

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "engine/automation/PartViews.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/scene/Component.h"
@@ -63,6 +64,7 @@ private:
     IMicrophone* microphone_;
     RoutineId waitRoutine_ = kNoRoutine;
     std::set<std::string> unavailable_;  // devices that failed to open (logged once)
+    AudioSourceView audioSourceView_{[this] { return audioSource.get(); }};
 };
 
 }  // namespace sc

@@ -7,6 +7,7 @@ namespace sc {
 
 MicManager::MicManager() {
     ExposeField("micImage", &micImage);
+    Expose("rootCanvas", [this] { return ViewOf(rootCanvasView_, rootCanvas); });
     Expose("alpha", [this] {
         return rootCanvas ? FieldValue{static_cast<double>(rootCanvas->alpha)} : FieldValue{};
     });

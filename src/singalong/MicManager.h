@@ -5,6 +5,7 @@
 // The shown and hidden states live in the group (alpha, interactable, touch blocking) and the
 // icon's local y (kShownY, kHiddenY); the scene gives the starting look.
 
+#include "engine/automation/PartViews.h"
 #include "engine/scene/Component.h"
 
 namespace sc {
@@ -35,6 +36,7 @@ public:
 
 private:
     CanvasGroup& Group();
+    CanvasGroupView rootCanvasView_{[this] { return static_cast<const CanvasGroup*>(rootCanvas); }};
 };
 
 }  // namespace sc

@@ -22,6 +22,7 @@ constexpr Color kLabelShown{1, 1, 1, 1};
 
 ScoreManager::ScoreManager(IPreferences& prefs) : prefs_(prefs) {
     ExposeField("score", &score);
+    Expose("rootGroup", [this] { return ViewOf(rootGroupView_, rootGroup); });
     ExposeField("effectImage", &effectImage);
     ExposeField("scoreStar", &scoreStar);
     ExposeField("scoreLabel", &scoreLabel);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 
+#include "engine/automation/PartViews.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 
@@ -74,6 +75,7 @@ private:
 
     IPreferences& prefs_;
     std::mt19937 rng_{std::random_device{}()};
+    CanvasGroupView rootGroupView_{[this] { return static_cast<const CanvasGroup*>(rootGroup); }};
 };
 
 }  // namespace sc

@@ -18,6 +18,7 @@ class MicInput;
 
 class Star : public Component {
 public:
+    static constexpr const char* kTypeName = "Star";
     static constexpr double kBlinkPeriod = 2.0;
     static constexpr float kTintSeconds = 1.0f;
     static constexpr float kReturnSeconds = 0.5f;

@@ -7,6 +7,7 @@ namespace sc {
 
 StarContainer::StarContainer() {
     ExposeField("background", &background);
+    Expose("rootCanvas", [this] { return ViewOf(rootCanvasView_, rootCanvas); });
     Expose("blocksRaycasts",
            [this] { return rootCanvas ? FieldValue{rootCanvas->blocksRaycasts} : FieldValue{}; });
 }

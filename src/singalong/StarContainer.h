@@ -3,6 +3,7 @@
 // sing mode, dims what is behind the stars with its background and catches every touch. The
 // stars themselves are the Star components under this node; the deck switches them.
 
+#include "engine/automation/PartViews.h"
 #include "engine/scene/Component.h"
 
 namespace sc {
@@ -28,6 +29,7 @@ public:
 private:
     CanvasGroup& Group();
     void FadeBackground(float alpha);
+    CanvasGroupView rootCanvasView_{[this] { return static_cast<const CanvasGroup*>(rootCanvas); }};
 };
 
 }  // namespace sc

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "engine/automation/PathResolver.h"
+#include "engine/automation/PathResolver.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "platform/Audio.h"
@@ -18,6 +20,16 @@ VisualizerScript::VisualizerScript() {
     ExposeField("candleWidth", &candleWidth);
     ExposeField("candlePadding", &candlePadding);
     ExposeField("barTemplate", &barTemplate);
+    Expose("audioSource", [this] { return ViewOf(audioSourceView_, audioSource); });
+    Expose("canvas", [this] { return ViewOf(canvasView_, canvas); });
+    // VisualizerScript.visualizerColor[I] reads "r,g,b,a"; .visualizerColorCount their number.
+    ExposeIndexed("visualizerColor", [this](int i) {
+        if (i < 0 || static_cast<size_t>(i) >= visualizerColor.size()) return FieldValue{};
+        const Color& c = visualizerColor[static_cast<size_t>(i)];
+        return FieldValue{PathResolver::FormatColor(c.r, c.g, c.b, c.a)};
+    });
+    Expose("visualizerColorCount",
+           [this] { return FieldValue{static_cast<double>(visualizerColor.size())}; });
     Expose("candlesCreated", [this] { return FieldValue{static_cast<double>(candles.size())}; });
     ExposeIndexed("candles", [this](int i) {
         return i >= 0 && static_cast<size_t>(i) < candles.size()

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "engine/automation/PartViews.h"
 #include "engine/math/Types.h"
 #include "engine/scene/Component.h"
 
@@ -53,6 +54,9 @@ private:
 
     std::vector<float> spectrum_;
     bool spectrumErrorLogged_ = false;
+    AudioSourceView audioSourceView_{
+        [this] { return static_cast<const IAudioSource*>(audioSource); }};
+    CanvasView canvasView_{[this] { return static_cast<const Canvas*>(canvas); }};
 };
 
 }  // namespace sc

@@ -137,6 +137,7 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, const Layout& layout, Node& canv
     auto& bars = visualizer.AddComponent<VisualizerScript>();
     bars.visualizerColor = layout.ColorsNamed("visualizer");
     bars.audioSource = micInput.audioSource.get();
+    bars.canvas = canvas.canvas.get();  // the screen's canvas gives the scale
     bars.barTemplate = &layout.Find(visualizer, "barTemplate");
     deck.visualizer = &visualizer;
     deck.micInput = &micInput;

@@ -27,6 +27,13 @@ CanvasGroupView::CanvasGroupView(std::function<const CanvasGroup*()> group) {
     Expose("blocksRaycasts", Through(group, [](const CanvasGroup& g) { return g.blocksRaycasts; }));
 }
 
+CanvasView::CanvasView(std::function<const Canvas*()> canvas) {
+    Expose("sortingOrder",
+           Through(canvas, [](const Canvas& c) { return static_cast<double>(c.sortingOrder); }));
+    Expose("scaleFactor",
+           Through(canvas, [](const Canvas& c) { return static_cast<double>(c.scaleFactor); }));
+}
+
 AudioSourceView::AudioSourceView(std::function<const IAudioSource*()> source) {
     Expose("volume",
            Through(source, [](const IAudioSource& s) { return static_cast<double>(s.Volume()); }));

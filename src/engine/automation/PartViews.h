@@ -5,6 +5,7 @@
 // scene changes it; a component holds the view and exposes it with ViewOf.
 //
 //   AdjustVideo.movieCanvasGroup.alpha     SoundCardDeck.Bgm.volume
+//   VisualizerScript.canvas.sortingOrder   MicInput._AudioSource.isPlaying
 //   AdjustVideo.videoPlayer.isPrepared     SoundCardDeck.cellViewTemplate.identifier
 
 #include <functional>
@@ -13,6 +14,7 @@
 
 namespace sc {
 
+class Canvas;
 class CanvasGroup;
 class IAudioSource;
 class IVideoPlayer;
@@ -27,6 +29,12 @@ inline FieldValue ViewOf(const Reflectable& view, const void* target) {
 class CanvasGroupView : public Reflectable {
 public:
     explicit CanvasGroupView(std::function<const CanvasGroup*()> group);
+};
+
+// sortingOrder, scaleFactor.
+class CanvasView : public Reflectable {
+public:
+    explicit CanvasView(std::function<const Canvas*()> canvas);
 };
 
 // volume, isPlaying, loop, time, clip (the clip's name).

@@ -122,6 +122,32 @@ TEST(FieldNames, EveryNamedFieldResolvesUnderItsOwnName) {
         "AudioManager.dictionaryAudios[0]",
         "AudioManager.EffectsSource.volume",
         "AudioManager.MusicSource.isPlaying",
+        // The sing-along.
+        "MicInput._AudioSource.isPlaying",
+        "MicManager.micImage",
+        "MicManager.rootCanvas.alpha",
+        "VisualizerScript.minHeight",
+        "VisualizerScript.maxHeight",
+        "VisualizerScript.updateSentivity",
+        "VisualizerScript.visualizerColor[0]",
+        "VisualizerScript.visualizerSimples",
+        "VisualizerScript.candleCount",
+        "VisualizerScript.candleWidth",
+        "VisualizerScript.candlePadding",
+        "VisualizerScript.audioSource.isPlaying",
+        "VisualizerScript.canvas.sortingOrder",
+        "VisualizerScript.candles[0]",
+        "Star.micInput",
+        "Star.image",
+        "Star.isSing",
+        "Star.lightingImage",
+        "StarContainer.rootCanvas.blocksRaycasts",
+        "StarContainer.background",
+        "ScoreManager.effectImage",
+        "ScoreManager.scoreStar",
+        "ScoreManager.scoreLabel",
+        "ScoreManager.score",
+        "ScoreManager.rootGroup.alpha",
     };
     for (const char* path : paths) {
         SCOPED_TRACE(path);
@@ -137,6 +163,11 @@ TEST(FieldNames, EveryNamedFieldResolvesUnderItsOwnName) {
     EXPECT_TRUE(app.Holds("SoundCardApplicationManager.souncCardData.m_Items[1].word == \"Dog\""));
     EXPECT_TRUE(app.Holds("SoundCardApplicationManager.souncCardData.m_Items[1].no == 2"));
     EXPECT_TRUE(app.Holds("AdjustVideo.videoPlayer.url == \"\""));
+    EXPECT_TRUE(app.Holds("VisualizerScript.canvas.scaleFactor == 1"));
+    EXPECT_TRUE(app.Holds("VisualizerScript.visualizerColor[1] == \"1,0.75,0.2,1\""));
+    EXPECT_TRUE(app.Holds("VisualizerScript.visualizerColorCount == 4"));
+    EXPECT_TRUE(app.Holds("StarContainer.rootCanvas.blocksRaycasts == false"));
+    EXPECT_TRUE(app.Holds("MicInput._AudioSource.isPlaying == false"));
 }
 
 }  // namespace
