@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "CopyRenderer.h"
 #include "engine/log/Log.h"
 #include "host/AudioComposition.h"
 #include "platform/audio/Mixer.h"
@@ -68,47 +69,6 @@ std::map<int, double>& ToolSeconds() {
     return seconds;
 }
 
-class CopyTexture final : public ITexture {
-public:
-    CopyTexture(int w, int h) : w_(w), h_(h), planes_(static_cast<size_t>(w * h * 3 / 2 + w + h)) {}
-    int Width() const override { return w_; }
-    int Height() const override { return h_; }
-    PixelFormat Format() const override { return PixelFormat::IYUV; }
-    void UpdateYUV(const uint8_t* y, int yPitch, const uint8_t* u, int uPitch, const uint8_t* v,
-                   int vPitch) override {
-        uint8_t* out = planes_.data();
-        const int cw = (w_ + 1) / 2;
-        const int ch = (h_ + 1) / 2;
-        for (int r = 0; r < h_; ++r, out += w_) std::memcpy(out, y + r * yPitch, w_);
-        for (int r = 0; r < ch; ++r, out += cw) std::memcpy(out, u + r * uPitch, cw);
-        for (int r = 0; r < ch; ++r, out += cw) std::memcpy(out, v + r * vPitch, cw);
-        benchmark::DoNotOptimize(planes_.data());
-    }
-    void UpdateRGBA(const uint8_t*, int) override {}
-
-private:
-    int w_, h_;
-    std::vector<uint8_t> planes_;
-};
-
-class CopyRenderer final : public IRenderer {
-public:
-    std::shared_ptr<ITexture> LoadTexture(const std::string&) override { return nullptr; }
-    std::shared_ptr<ITexture> CreateStreamingTexture(int w, int h, PixelFormat) override {
-        return std::make_shared<CopyTexture>(w, h);
-    }
-    std::shared_ptr<ITexture> RenderText(const std::string&, const TextStyle&, int) override {
-        return nullptr;
-    }
-    int OutputWidth() const override { return 1280; }
-    int OutputHeight() const override { return 720; }
-    void BeginFrame(Color) override {}
-    void DrawQuad(const ITexture*, RectF, const Vec2[4], Color) override {}
-    void SetClip(RectF) override {}
-    void EndFrame() override {}
-    void SaveScreenshot(const std::string&) override {}
-};
-
 void BM_FfmpegToolDecode(benchmark::State& state) {
     const int index = static_cast<int>(state.range(0));
     const std::string clip = Clip(index);
@@ -136,7 +96,7 @@ void BM_PlayerDecodeUpload(benchmark::State& state) {
     const int index = static_cast<int>(state.range(0));
     const std::string clip = Clip(index);
     log::SetConsoleLevel(spdlog::level::warn);
-    CopyRenderer renderer;
+    bench::CopyRenderer renderer(1280, 720);
     VideoSystemOptions options;
     options.deterministic = true;  // every picture is waited for and uploaded
     options.decodeThreads = 1;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../CopyRenderer.h"
 #include "engine/log/Log.h"
 #include "host/AudioComposition.h"
 #include "platform/ffmpeg/FfmpegVideoSystem.h"
@@ -20,48 +21,6 @@
 namespace {
 
 using namespace sc;
-
-class CopyTexture final : public ITexture {
-public:
-    CopyTexture(int w, int h) : w_(w), h_(h), planes_(static_cast<size_t>(w * h * 3 / 2 + w + h)) {}
-    int Width() const override { return w_; }
-    int Height() const override { return h_; }
-    PixelFormat Format() const override { return PixelFormat::IYUV; }
-    void UpdateYUV(const uint8_t* y, int yPitch, const uint8_t* u, int uPitch, const uint8_t* v,
-                   int vPitch) override {
-        uint8_t* out = planes_.data();
-        const int cw = (w_ + 1) / 2;
-        const int ch = (h_ + 1) / 2;
-        for (int r = 0; r < h_; ++r, out += w_) std::memcpy(out, y + r * yPitch, w_);
-        for (int r = 0; r < ch; ++r, out += cw) std::memcpy(out, u + r * uPitch, cw);
-        for (int r = 0; r < ch; ++r, out += cw) std::memcpy(out, v + r * vPitch, cw);
-        ++uploads;
-    }
-    void UpdateRGBA(const uint8_t*, int) override {}
-    long uploads = 0;
-
-private:
-    int w_, h_;
-    std::vector<uint8_t> planes_;
-};
-
-class CopyRenderer final : public IRenderer {
-public:
-    std::shared_ptr<ITexture> LoadTexture(const std::string&) override { return nullptr; }
-    std::shared_ptr<ITexture> CreateStreamingTexture(int w, int h, PixelFormat) override {
-        return std::make_shared<CopyTexture>(w, h);
-    }
-    std::shared_ptr<ITexture> RenderText(const std::string&, const TextStyle&, int) override {
-        return nullptr;
-    }
-    int OutputWidth() const override { return 1920; }
-    int OutputHeight() const override { return 1080; }
-    void BeginFrame(Color) override {}
-    void DrawQuad(const ITexture*, RectF, const Vec2[4], Color) override {}
-    void SetClip(RectF) override {}
-    void EndFrame() override {}
-    void SaveScreenshot(const std::string&) override {}
-};
 
 }  // namespace
 
@@ -73,7 +32,7 @@ int main(int argc, char** argv) {
     const std::string clip = argv[1];
     const int plays = std::atoi(argv[2]);
     log::SetConsoleLevel(spdlog::level::warn);
-    CopyRenderer renderer;
+    bench::CopyRenderer renderer(1920, 1080);
     VideoSystemOptions options;
     options.deterministic = true;  // every picture is waited for
     options.decodeThreads = 1;
@@ -101,7 +60,7 @@ int main(int argc, char** argv) {
         }
         pictures += static_cast<long>(player->FrameCount());
     }
-    const auto* texture = dynamic_cast<const CopyTexture*>(player->Texture().get());
+    const auto* texture = dynamic_cast<const bench::CopyTexture*>(player->Texture().get());
     std::printf("%s: %d plays, %ld pictures, %ld uploaded\n", clip.c_str(), plays, pictures,
                 texture ? texture->uploads : 0L);
     return 0;
