@@ -19,6 +19,7 @@
 #include "platform/ffmpeg/FfmpegProbe.h"
 #include "platform/ffmpeg/MediaFixtures.h"
 #include "support/HttpFaultServer.h"
+#include "support/TempDir.h"
 
 namespace sc {
 namespace {
@@ -36,17 +37,11 @@ class CurlStorageHandOverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         log::SetConsoleLevel(spdlog::level::err);
-        char pattern[] = "/tmp/sc-storage-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
         fs::create_directories(root / "bucket");
         fs::create_directories(root / "data");
         server = std::make_unique<HttpFaultServer>(root / "bucket");
     }
-    void TearDown() override {
-        server.reset();
-        fs::remove_all(root);
-    }
+    void TearDown() override { server.reset(); }
 
     std::string AddObject(const std::string& objectPath, int64_t size, unsigned seed = 1) {
         std::string bytes = RandomBytes(size, seed);
@@ -87,7 +82,8 @@ protected:
     }
     std::set<std::string> DataFolder() const { return FolderNames(root / "data"); }
 
-    fs::path root;
+    TempDir temp{"sc-storage"};
+    fs::path root = temp.Path();
     std::unique_ptr<HttpFaultServer> server;
 };
 

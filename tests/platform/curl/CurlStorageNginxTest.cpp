@@ -9,6 +9,7 @@
 #include "platform/curl/StorageTestSupport.h"
 #include "support/CuttingProxy.h"
 #include "support/NginxServer.h"
+#include "support/TempDir.h"
 
 namespace sc {
 namespace {
@@ -19,9 +20,6 @@ class CurlStorageNginxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         log::SetConsoleLevel(spdlog::level::err);
-        char pattern[] = "/tmp/sc-storage-nginx-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
         fs::create_directories(root / "bucket");
         fs::create_directories(root / "data");
         nginx = std::make_unique<NginxServer>(root / "bucket");
@@ -30,7 +28,6 @@ protected:
     void TearDown() override {
         proxy.reset();
         nginx.reset();
-        fs::remove_all(root);
     }
 
     // Writes an object with a modification time of its own, so nginx gives it a new ETag even
@@ -83,7 +80,8 @@ protected:
         return total;
     }
 
-    fs::path root;
+    TempDir temp{"sc-storage-nginx"};
+    fs::path root = temp.Path();
     std::unique_ptr<NginxServer> nginx;
     std::unique_ptr<CuttingProxy> proxy;
 };
