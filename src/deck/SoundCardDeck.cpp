@@ -402,35 +402,48 @@ void SoundCardDeck::OnClickFlip() {
     // The turn belongs to the card it started on, even if the row snaps to another meanwhile.
     const int index = currentIndex;
     const int generation = listGeneration_;
+    // The turn shows on the cell of the current card. While the row is still moving, the cell
+    // last made current may already show another card: the current card's own cell turns then,
+    // and when the current card is out of view there is nothing to turn.
     SoundCard* cell = currentSoundCard;
+    if (cell->model != &list[index]) {
+        cell = nullptr;
+        for (CarouselCell* shown : scroller->ActiveCells()) {
+            auto* card = static_cast<SoundCard*>(shown);
+            if (card->model == &list[index]) cell = card;
+        }
+        if (!cell) return;
+    }
     AudioManager::Current().Play("flip");
     buttonFlip->button->interactable = false;
     ++flipsRunning_;
     Node* imageNode = cell->image;
     TweenManager& tw = GetRuntime().Tweens();
     tw.Kill(imageNode->image.get());
-    tw.LocalRotate(*imageNode, {0, 89, 0}, 0.3f)
-        .OnComplete([this, cell, imageNode, index, generation] {
-            TweenManager& t = GetRuntime().Tweens();
-            // A deck opened again during the turn has new models: the old one is gone.
-            if (generation == listGeneration_ && index < static_cast<int>(list.size())) {
-                ModelSoundCard& model = list[index];
-                model.isFront = !model.isFront;
-                const std::string name = model.isFront
-                                             ? CardSpriteName(CurrentPrefix(), index + 1)
-                                             : CardBackSpriteName(CurrentPrefix(), index + 1);
-                // A cell bound to another card meanwhile shows that card; this one's side shows
-                // when a cell is bound to it again.
-                if (cell->model == &model)
-                    imageNode->image->sprite = AtlasManager::CardSprite(name);
+    tw.LocalRotate(*imageNode, {0, 89, 0}, 0.3f).OnComplete([this, imageNode, index, generation] {
+        TweenManager& t = GetRuntime().Tweens();
+        // A deck opened again during the turn has new models: the old one is gone.
+        if (generation == listGeneration_ && index < static_cast<int>(list.size())) {
+            ModelSoundCard& model = list[index];
+            model.isFront = !model.isFront;
+            const std::string name = model.isFront ? CardSpriteName(CurrentPrefix(), index + 1)
+                                                   : CardBackSpriteName(CurrentPrefix(), index + 1);
+            // Every cell that shows this card turns to the new side: the one the turn started
+            // on, or another that the row bound to it meanwhile. A cell bound to another card
+            // keeps that card's picture.
+            for (CarouselCell* shown : scroller->ActiveCells()) {
+                auto* card = static_cast<SoundCard*>(shown);
+                if (card->model == &model && card->image && card->image->image)
+                    card->image->image->sprite = AtlasManager::CardSprite(name);
             }
-            t.Kill(imageNode->image.get());
-            t.LocalRotate(*imageNode, {0, 0, 0}, 0.3f).OnComplete([this] {
-                --flipsRunning_;
-                // A card docked during the turn keeps flip unavailable.
-                if (!isDocked) buttonFlip->button->interactable = true;
-            });
+        }
+        t.Kill(imageNode->image.get());
+        t.LocalRotate(*imageNode, {0, 0, 0}, 0.3f).OnComplete([this] {
+            --flipsRunning_;
+            // A card docked during the turn keeps flip unavailable.
+            if (!isDocked) buttonFlip->button->interactable = true;
         });
+    });
 }
 
 }  // namespace sc

@@ -81,6 +81,13 @@ const Regression kRegressions[] = {
     {"FlipDuringTheDockMove",
      "tap 960 120 1\nwait 40\ntap 360 108 1\nwait 50\ntap 360 108 1\nwait 20\n"
      "drag 960 645 0 -300 30 0\ntap 360 108 1\nwait 60"},
+    // A flip tapped while the row still coasted after a swipe that began beside the cards (so
+    // flip stayed pressable) turned the current card's model while the cell last made current
+    // already showed another card; the current card's own cell kept its old side.
+    {"FlipWhileTheRowCoasts",
+     "tap 980 123 1\nwait 9\ndrag 250 936 -345 -394 8 1\nwait 10\ntap 359 105 3\n"
+     "wait 19\ndrag 1033 786 -774 24 3 5\nwait 6\ntap 360 108 4\n"
+     "drag 852 611 674 14 6 7\ndrag 1017 534 1065 0 35 0"},
     // The settings page opened from the deck did not close with the back key.
     {"SettingsFromTheDeck", "tap 960 120 1\nwait 40\ntap 1800 980 1\nwait 30\nback\nwait 30"},
 };
