@@ -189,7 +189,10 @@ HttpFaultServer::HttpFaultServer(std::filesystem::path rootFolder, Transport tra
     // The socket listens once bound, so clients can connect before the accept loop runs.
     port = server->bind_to_any_port("127.0.0.1");
     if (port <= 0) throw std::runtime_error("HttpFaultServer: could not bind a loopback port");
-    listener = std::thread([this] { server->listen_after_bind(); });
+    listener = std::thread([this] {
+        server->listen_after_bind();
+        listenEnded = true;
+    });
 }
 
 HttpFaultServer::~HttpFaultServer() {
@@ -198,6 +201,10 @@ HttpFaultServer::~HttpFaultServer() {
         stopping = true;
     }
     stopWake.notify_all();
+    // The server's stop does nothing before its accept loop has started, which would then wait
+    // for a client for ever: wait for the loop (or its end) first.
+    while (!server->is_running() && !listenEnded)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server->stop();
     listener.join();
     if (!certificatePath.empty()) std::filesystem::remove(certificatePath);

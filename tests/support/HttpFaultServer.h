@@ -6,6 +6,7 @@
 // requests per path and distinct client connections, so a test can see retries and connection
 // reuse. It can also serve over TLS with a certificate for 127.0.0.1 made when it starts.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -101,6 +102,7 @@ private:
     std::string certificatePath;
     std::unique_ptr<httplib::Server> server;
     std::thread listener;
+    std::atomic<bool> listenEnded{false};
     int port = 0;
 
     mutable std::mutex mutex;
