@@ -115,7 +115,9 @@ void SoundCard::OnDrag(PointerEventData& e) {
         const Vec3 w = n.WorldPosition();
         n.SetWorldPosition({w.x, w.y + dy, w.z});
     }
-    if (mine && dy < 0 && n.LocalPosition().y <= kAutoDockY) {
+    // A card still springing back below the line while the row moves (an arrow tapped during the
+    // spring) does not dock: only a card at rest in a row at rest goes into the dock.
+    if (mine && dy < 0 && n.LocalPosition().y <= kAutoDockY && (isDock || RowAtRest())) {
         e.pointerDrag = nullptr;
         if (isDock) {
             Dock(true);
@@ -138,7 +140,7 @@ void SoundCard::OnEndDrag(PointerEventData& e) {
         return;
     }
     const float y = GetNode().LocalPosition().y;
-    if (y <= kDockY) {
+    if (y <= kDockY && (isDock || RowAtRest())) {
         // A card pulled during its dock move lost that move, and with it the docked state.
         if (!isDock || !dockDone_) Dock(false);
     } else if (isDock) {
@@ -146,6 +148,11 @@ void SoundCard::OnEndDrag(PointerEventData& e) {
     } else {
         Reset();
     }
+}
+
+bool SoundCard::RowAtRest() const {
+    const Carousel* row = deck ? deck->scroller : nullptr;
+    return !row || (!row->IsScrolling() && !row->IsSnapping());
 }
 
 void SoundCard::Dock(bool positionOnly) {

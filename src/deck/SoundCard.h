@@ -51,6 +51,8 @@ public:
     static Color ScoreColor(int value);
     // The deck's current card: the one the row last snapped to.
     bool IsCurrent() const;
+    // The row stands still: no drag, coast or snap moves it.
+    bool RowAtRest() const;
     // The dock move or the return to the row is running.
     bool IsMoving() const { return move_.IsActive(); }
     // The card is in the dock and the deck in the docked state: the dock move that brings it

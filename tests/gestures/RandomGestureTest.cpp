@@ -88,6 +88,10 @@ const Regression kRegressions[] = {
      "tap 980 123 1\nwait 9\ndrag 250 936 -345 -394 8 1\nwait 10\ntap 359 105 3\n"
      "wait 19\ndrag 1033 786 -774 24 3 5\nwait 6\ntap 360 108 4\n"
      "drag 852 611 674 14 6 7\ndrag 1017 534 1065 0 35 0"},
+    // A card pushed up and released springs back past the dock line; an arrow tapped during the
+    // spring starts a snap, and a pull then docked the card while the row was still moving.
+    {"PullDuringASpringBackAndASnap",
+     "tap 949 115 2\ndrag 913 549 548 581 17 1\ntap 113 642 1\ndrag 1023 665 -10 -310 28 0"},
     // The settings page opened from the deck did not close with the back key.
     {"SettingsFromTheDeck", "tap 960 120 1\nwait 40\ntap 1800 980 1\nwait 30\nback\nwait 30"},
 };
