@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "engine/automation/PathResolver.h"
-#include "engine/automation/PathResolver.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "platform/Audio.h"
