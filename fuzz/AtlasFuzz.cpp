@@ -37,6 +37,14 @@ sc::JobPool& Jobs() {
 
 }  // namespace
 
+// The window host (and, through its renderer, fontconfig's lookup of the fonts) is made before the
+// first input: what those libraries keep for the whole process is not an input's leak.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Host();
+    Jobs();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sc::log::ClearHistory();  // the log keeps every line; a long run would fill memory
     const std::string_view input(reinterpret_cast<const char*>(data), size);
