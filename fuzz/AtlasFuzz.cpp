@@ -37,8 +37,8 @@ sc::JobPool& Jobs() {
 
 }  // namespace
 
-// The window host (and, through its renderer, fontconfig's lookup of the fonts) is made before the
-// first input: what those libraries keep for the whole process is not an input's leak.
+// The window host (its renderer looks the fonts up with fontconfig) is made once, before the first
+// input.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Host();
     Jobs();

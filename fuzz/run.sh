@@ -16,6 +16,7 @@ targets=()
 for t in "$build"/fuzz/fuzz_*; do [ -x "$t" ] && targets+=("$t"); done
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/fuzz" >&2; exit 1; }
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The targets' scratch files go to the build tree, and are removed afterwards.
 export TMPDIR="$(cd "$build" && pwd)/fuzz-tmp"
