@@ -35,15 +35,8 @@ class Card:
         return self.pack.prefix
 
     @property
-    def spriteName(self):
-        return (self.prefix or "lumo_card_") + str(self.no)
-
-    @property
-    def soundName(self):
-        return (self.prefix or "Word_") + f"{self.no:02d}"
-
-    @property
     def videoName(self):
+        """The name the app gives the card's clip, which seeds the clip's tune."""
         return f"{self.prefix}video_{self.no:02d}.mp4"
 
 

@@ -116,14 +116,11 @@ class PacksTest(TempDirTest):
         files += [f for p in packs for c in p.cards for f in (c.front, c.back, c.clip, c.sound)]
         self.assertEqual(len(files), len(set(files)))
 
-    def test_names(self):
+    def test_video_names(self):
         packs = {p.number: p for p in texts.LoadPacks(CONTENT / "packs.toml", CONTENT / "art.toml")}
         plain = next(c for c in packs[2].cards if c.no == 3)
         four = next(c for c in packs[4].cards if c.no == 3)
-        self.assertEqual((plain.spriteName, plain.soundName, plain.videoName),
-                         ("lumo_card_3", "Word_03", "video_03.mp4"))
-        self.assertEqual((four.spriteName, four.soundName, four.videoName),
-                         ("pack4_3", "pack4_03", "pack4_video_03.mp4"))
+        self.assertEqual((plain.videoName, four.videoName), ("video_03.mp4", "pack4_video_03.mp4"))
 
     def _Write(self, pack=None, card=None, art=None):
         p = {"number": "1", "prefix": '"p1_"', "title": '{ en = "T", ko = "T", id = "T" }',
