@@ -227,6 +227,12 @@ public:
                 Problem(line, owner + ": the " + kind + " name " + name + " is also " + it->second +
                                   "'s; give the packs prefixes that keep their names apart");
         };
+        // A picture the manifest names, drawn at `size` as the sprite `name` when it is there.
+        const auto sprite = [&](const std::string& name, const std::string& what,
+                                const Located& file, int ownerLine, const char* key, Size size) {
+            if (File(file, ownerLine, what, key))
+                plan.sprites.push_back({name, what, file, size, {}});
+        };
 
         for (const PackEntry* pack : packs) {
             const int p = pack->number;
@@ -248,15 +254,10 @@ public:
             const std::string background = PackBackgroundSpriteName(p);
             claim(spriteOwners, packSprite, owner, pack->line, "sprite");
             claim(spriteOwners, background, owner, pack->line, "sprite");
-            if (File(pack->picture, pack->line, "the picture of " + owner, "picture"))
-                plan.sprites.push_back(
-                    {packSprite, "the picture of " + owner, pack->picture, {kPackSpriteSize}, {}});
-            if (File(pack->background, pack->line, "the background of " + owner, "background"))
-                plan.sprites.push_back({background,
-                                        "the background of " + owner,
-                                        pack->background,
-                                        {kPackBackgroundSize},
-                                        {}});
+            sprite(packSprite, "the picture of " + owner, pack->picture, pack->line, "picture",
+                   kPackSpriteSize);
+            sprite(background, "the background of " + owner, pack->background, pack->line,
+                   "background", kPackBackgroundSize);
 
             std::vector<const CardEntry*> cards;
             for (const CardEntry& card : pack->cards) {
@@ -287,12 +288,10 @@ public:
                 const std::string back = CardBackSpriteName(prefix, c);
                 claim(spriteOwners, front, cardOwner, card->line, "sprite");
                 claim(spriteOwners, back, cardOwner, card->line, "sprite");
-                if (File(card->front, card->line, "the front picture of " + cardOwner, "front"))
-                    plan.sprites.push_back(
-                        {front, "the front picture of " + cardOwner, card->front, {kCardSize}, {}});
-                if (File(card->back, card->line, "the back picture of " + cardOwner, "back"))
-                    plan.sprites.push_back(
-                        {back, "the back picture of " + cardOwner, card->back, {kCardSize}, {}});
+                sprite(front, "the front picture of " + cardOwner, card->front, card->line, "front",
+                       kCardSize);
+                sprite(back, "the back picture of " + cardOwner, card->back, card->line, "back",
+                       kCardSize);
 
                 const std::string video = VideoFileName(prefix, c);
                 claim(clipOwners, video, cardOwner, card->line, "clip");
