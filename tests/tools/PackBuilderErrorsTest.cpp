@@ -56,17 +56,18 @@ public:
         };
     }
 
-    // Replaces the first line that starts with `start` after the line `after` (0: anywhere)
-    // and returns its number.
-    int Replace(const std::string& start, const std::string& with, int after = 0) {
-        for (size_t i = static_cast<size_t>(after); i < lines_.size(); ++i) {
-            if (lines_[i].starts_with(start)) {
-                lines_[i] = with;
-                return static_cast<int>(i) + 1;
-            }
-        }
+    // The number of the first line that starts with `start` after the line `after` (0: anywhere).
+    int LineOf(const std::string& start, int after = 0) const {
+        for (size_t i = static_cast<size_t>(after); i < lines_.size(); ++i)
+            if (lines_[i].starts_with(start)) return static_cast<int>(i) + 1;
         ADD_FAILURE() << "no line starts with " << start;
         return 0;
+    }
+    // Replaces that line and returns its number.
+    int Replace(const std::string& start, const std::string& with, int after = 0) {
+        const int line = LineOf(start, after);
+        if (line > 0) lines_[static_cast<size_t>(line - 1)] = with;
+        return line;
     }
     // Appends lines; returns the number of the first.
     int Append(const std::vector<std::string>& more) {
@@ -85,11 +86,11 @@ public:
     fs::path Out() const { return dir_.Path() / "out"; }
     const test::TempDir& Dir() const { return dir_; }
 
-    BuildReport Build() {
+    BuildReport Build(const std::string& interface = SC_TEST_CONTENT_DIR) {
         BuildOptions options;
         options.manifest = Manifest();
         options.out = Out().string();
-        options.interface = SC_TEST_CONTENT_DIR;
+        options.interface = interface;
         options.jobs = 2;
         Progress quiet(false);
         return BuildContent(options, quiet);
@@ -213,6 +214,24 @@ TEST(PackBuilderErrors, OneRunReportsEveryMistakeInLineOrder) {
     EXPECT_EQ(report.problems[2].line, gap);
     EXPECT_EQ(report.problems[3].line, picture);
     EXPECT_FALSE(fs::exists(fixture.Out()));
+}
+
+TEST(PackBuilderErrors, AWordSoundNamedLikeAnInterfaceSoundIsReportedAtItsCardOrItsFile) {
+    ManifestFixture fixture;
+    const test::TempDir interface("pack-interface");
+    interface.Write("Images/UI.json", "{}");
+    interface.Write("Sounds/pond_01.wav", "");
+    interface.Write("Sounds/pond_02.wav", "");
+    const int given = fixture.LineOf("sound = \"frog.wav\"");
+    const int spoken = fixture.LineOf("number = 2") - 1;  // card 2 has no sound = "..."
+    const BuildReport report = fixture.Build(interface.Path().string());
+    EXPECT_FALSE(report.ok);
+    const std::string manifest = fixture.Dir() / "manifest.toml:";
+    for (const auto& [line, name] : {std::pair{given, "pond_01"}, std::pair{spoken, "pond_02"}})
+        EXPECT_THAT(
+            Texts(report),
+            ::testing::Contains(manifest + std::to_string(line) + ": the word sound name " + name +
+                                " is also an interface sound's; choose another prefix"));
 }
 
 TEST(PackBuilderErrors, TheProgramPrintsTheProblemsAndExitsOne) {

@@ -66,6 +66,10 @@ struct SoundJob {
     std::string word;
     const Language* language = nullptr;
     std::string extension = ".wav";
+    int cardLine = 0;  // the card's [[pack.card]] header
+
+    // The line a problem of the sound is reported at: its file's, else its card's.
+    int Line() const { return file.Given() ? file.line : cardLine; }
 };
 
 struct ClipJob {
@@ -300,7 +304,7 @@ public:
 
                 const std::string sound = WordSoundName(prefix, c);
                 claim(soundOwners, sound, cardOwner, card->line, "sound");
-                SoundJob job{sound, card->sound, "", language, ".wav"};
+                SoundJob job{sound, card->sound, "", language, ".wav", card->line};
                 if (language) {
                     const size_t index = static_cast<size_t>(language - kLanguages.data());
                     job.word = word[index];
@@ -642,7 +646,7 @@ BuildReport BuildContent(const BuildOptions& options, Progress& progress) {
             if (file.starts_with("Sounds/")) sounds.insert(fs::path(file).stem().string());
         for (const SoundJob& s : plan.sounds)
             if (sounds.count(s.name))
-                problems.Add(manifest.file, s.file.line,
+                problems.Add(manifest.file, s.Line(),
                              "the word sound name " + s.name +
                                  " is also an interface sound's; choose another prefix");
     }
