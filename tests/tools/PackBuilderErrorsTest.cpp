@@ -135,6 +135,16 @@ TEST(PackBuilderErrors, EachMistakeIsReportedAtItsLineAndNothingIsWritten) {
              return f.Replace("clip = \"duck.mp4\"", "clip = \"notes.mp4\"");
          },
          "the clip \"notes.mp4\" is not a video the player can open"},
+        {"a clip the app refuses once downloaded (an animated picture)",
+         [](ManifestFixture& f) {
+             f.WriteSource("frames.mp4", std::string("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff"
+                                                     "\xff\x00\x00\x00!\xf9\x04\x00\x00\x00\x00"
+                                                     "\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                                                     "\x02\x02\x44\x01\x00;",
+                                                     43));
+             return f.Replace("clip = \"duck.mp4\"", "clip = \"frames.mp4\"");
+         },
+         "the clip \"frames.mp4\" is gif in gif, which the app refuses once downloaded"},
         {"a picture given as the clip",
          [](ManifestFixture& f) { return f.Replace("clip = \"frog.mp4\"", "clip = \"frog.png\""); },
          "the clip \"frog.png\" holds no video stream the player can open"},

@@ -21,6 +21,7 @@
 #include "catalogue/SoundCardData.h"
 #include "host/StandardPaths.h"
 #include "platform/curl/ObjectDigest.h"
+#include "platform/ffmpeg/FfmpegProbe.h"
 #include "tools/pack/AtlasPacker.h"
 #include "tools/pack/ClipEncoder.h"
 #include "tools/pack/ExternalTool.h"
@@ -363,17 +364,26 @@ public:
             ClipJob& clip = plan.clips[i];
             const std::string what = "the clip \"" + clip.file.value + "\"";
             try {
-                const MediaInfo info = ProbeMedia(m_.SourcePath(clip.file.value));
+                const std::string path = m_.SourcePath(clip.file.value);
+                const MediaInfo info = ProbeMedia(path);
                 if (!info.hasVideo) {
                     Problem(clip.file.line,
                             what + " holds no video stream the player can open (found " +
                                 info.container + ")");
-                } else if (!encode_ && (info.videoCodec != "h264" ||
-                                        info.container.find("mp4") == std::string::npos)) {
-                    Warning(clip.file.line, what + " is " + info.videoCodec + " in " +
-                                                info.container +
-                                                "; it is stored as it is (encode_clips = true "
-                                                "turns it into H.264 MP4)");
+                } else if (!encode_) {
+                    // Stored as it is, the clip must pass the app's own check of a downloaded one.
+                    if (const std::string refused = ProbeVideoFile(path); !refused.empty()) {
+                        Problem(clip.file.line,
+                                what + " is " + info.videoCodec + " in " + info.container +
+                                    ", which the app refuses once downloaded (" + refused +
+                                    "); encode_clips = true turns it into H.264 MP4");
+                    } else if (info.videoCodec != "h264" ||
+                               info.container.find("mp4") == std::string::npos) {
+                        Warning(clip.file.line, what + " is " + info.videoCodec + " in " +
+                                                    info.container +
+                                                    "; it is stored as it is (encode_clips = true "
+                                                    "turns it into H.264 MP4)");
+                    }
                 }
                 clip.hasAudio = info.hasAudio;
             } catch (const ProbeError& e) {
