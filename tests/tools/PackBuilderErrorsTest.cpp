@@ -153,6 +153,12 @@ TEST(PackBuilderErrors, EachMistakeIsReportedAtItsLineAndNothingIsWritten) {
              return f.Append({"[[pack]]", "number = 1", "prefix = \"other_\""}) + 2;
          },
          "pack 1 has two prefixes: \"other_\" here and \"pond_\" at line 2"},
+        {"a card number given twice",
+         [](ManifestFixture& f) { return f.Replace("number = 2", "number = 1") - 1; },
+         "pack 1: card 1 is given twice (first at line 8)"},
+        {"a prefix no file name may hold",
+         [](ManifestFixture& f) { return f.Replace("prefix = ", "prefix = \"po-nd\""); },
+         "pack 1: the prefix \"po-nd\" may hold only letters, digits and \"_\""},
         {"a missing translation",
          [](ManifestFixture& f) {
              return f.Replace("word = { en = \"Duck\"", "word = { en = \"Duck\", id = \"Bebek\" }");
