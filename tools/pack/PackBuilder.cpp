@@ -590,9 +590,9 @@ void Verify(const fs::path& content, const Plan& plan) {
     SoundCardData::LoadFromFile((content / "Catalogue.json").string());
     LocalizationService texts;
     texts.ReadTables((content / "Localization").string());
-    for (const char* name : {"English", "Korean", "Indonesian"})
-        if (!texts.HasLanguage(name))
-            throw BuildFailure("the built texts have no " + std::string(name) + " table");
+    for (const Language& language : kLanguages)
+        if (!texts.HasLanguage(language.name))
+            throw BuildFailure("the built texts have no " + std::string(language.name) + " table");
     std::ifstream in(content / "Images/Cards.json");
     const nlohmann::json cards = nlohmann::json::parse(in);
     for (const SpriteJob& s : plan.sprites)
