@@ -154,6 +154,20 @@ TEST(DataFolderMove, AStoreAlreadyInTheNewPlaceIsNeverReplaced) {
     EXPECT_EQ(Read(layout.clips / "video_03.mp4"), "clip three");
 }
 
+// A new place that cannot be made (a file where its folder goes) is reported, and the old folder
+// is left as it was for the next start.
+TEST(DataFolderMove, ANewPlaceThatCannotBeMadeIsReportedAndNothingMoves) {
+    Layout layout;
+    layout.root.Write("share/soundcards/clips", "a file in the way");
+    const DataFolderMoveResult result = layout.Move();
+    EXPECT_TRUE(result.found);
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_THAT(result.errors[0], ::testing::StartsWith(layout.clips.string() + ": "));
+    EXPECT_EQ(result.moved, 0);
+    EXPECT_TRUE(fs::exists(layout.old / "preferences.db"));
+    EXPECT_EQ(Read(layout.old / "video_03.mp4"), "clip three");
+}
+
 TEST(DataFolderMove, NoOldFolderIsNothingToDo) {
     test::TempDir root("data-move-none");
     const DataFolderMoveResult result =

@@ -61,26 +61,25 @@ bool SceneRenderer::Command::operator==(const Command& o) const {
 
 bool SceneRenderer::Draw(const std::string* screenshotPath) {
     Collect();
-    const int width = renderer_.OutputWidth(), height = renderer_.OutputHeight();
-    const bool same = drawnOnce_ && !redrawRequested_ && commands_ == shown_ &&
-                      clearColor == shownClear_ && width == shownWidth_ && height == shownHeight_;
-    if (same && !screenshotPath) {
+    const Surface surface{clearColor, renderer_.OutputWidth(), renderer_.OutputHeight()};
+    // How far this frame begins as the one on screen did: one walk answers both whether the
+    // frame is the one on screen and where it first differs.
+    const bool sameSurface = drawnOnce_ && surface == shownSurface_;
+    size_t unchanged = 0;
+    if (sameSurface) {
+        unchanged = static_cast<size_t>(
+            std::mismatch(commands_.begin(), commands_.end(), shown_.begin(), shown_.end()).first -
+            commands_.begin());
+    }
+    const bool same = sameSurface && unchanged == commands_.size() && unchanged == shown_.size();
+    if (same && !redrawRequested_ && !screenshotPath) {
         ++framesSkipped_;
         return false;
-    }
-    // How far this frame begins as the one on screen did.
-    size_t unchanged = 0;
-    if (drawnOnce_ && clearColor == shownClear_ && width == shownWidth_ && height == shownHeight_) {
-        while (unchanged < commands_.size() && unchanged < shown_.size() &&
-               commands_[unchanged] == shown_[unchanged])
-            ++unchanged;
     }
     // Kept until the next frame is drawn: the textures on screen stay alive, so a texture made
     // later at the same address is never taken for one already shown.
     shown_.swap(commands_);
-    shownClear_ = clearColor;
-    shownWidth_ = width;
-    shownHeight_ = height;
+    shownSurface_ = surface;
     drawnOnce_ = true;
     redrawRequested_ = false;
     ++framesDrawn_;
@@ -91,7 +90,7 @@ bool SceneRenderer::Draw(const std::string* screenshotPath) {
 bool SceneRenderer::WorthKeeping(size_t count) const {
     // The kept picture costs one copy of the screen a frame; the clear and the quads it replaces
     // must write more than that.
-    const double screen = static_cast<double>(shownWidth_) * shownHeight_;
+    const double screen = static_cast<double>(shownSurface_.width) * shownSurface_.height;
     if (screen <= 0) return false;
     double area = screen;  // the clear
     for (size_t i = 0; i < count; ++i) {
@@ -147,10 +146,9 @@ void SceneRenderer::AddQuad(const std::shared_ptr<ITexture>& texture, RectF src,
 
 void SceneRenderer::Replay(const std::string* screenshotPath, size_t unchanged) {
     size_t from = 0;
-    const bool keptFits = !kept_.empty() && kept_.size() <= shown_.size() &&
-                          std::equal(kept_.begin(), kept_.end(), shown_.begin()) &&
-                          keptClear_ == clearColor && keptWidth_ == shownWidth_ &&
-                          keptHeight_ == shownHeight_;
+    // The kept calls are always the start of the frame drawn last (taken from it, or that frame
+    // began with them), on its surface: they fit when this frame begins as that one for as long.
+    const bool keptFits = !kept_.empty() && kept_.size() <= unchanged;
     if (keptFits && renderer_.BeginFrameFromKept()) {
         from = kept_.size();
         ++framesFromKept_;
@@ -170,9 +168,6 @@ void SceneRenderer::Replay(const std::string* screenshotPath, size_t unchanged) 
     for (size_t i = from; i < shown_.size(); ++i) {
         if (i == keepAt && keepAt > 0 && renderer_.KeepFrameStart()) {
             kept_.assign(shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(keepAt));
-            keptClear_ = clearColor;
-            keptWidth_ = shownWidth_;
-            keptHeight_ = shownHeight_;
         }
         const Command& c = shown_[i];
         if (c.isClip) {

@@ -58,6 +58,13 @@ private:
         Color tint;
         bool operator==(const Command& other) const;
     };
+    // What a frame is drawn onto: the clear colour and the output's size.
+    struct Surface {
+        Color clear;
+        int width = 0;
+        int height = 0;
+        bool operator==(const Surface&) const = default;
+    };
     void Collect();
     void CollectNode(const Node& n);
     // The label's text rasterised at `pixelSize` or, when that overflows the box (pixels; none
@@ -75,16 +82,12 @@ private:
     IRenderer& renderer_;
     std::vector<Command> commands_;  // the frame being collected
     std::vector<Command> shown_;     // the frame on screen; holds its textures
-    Color shownClear_;
-    int shownWidth_ = 0;
-    int shownHeight_ = 0;
+    Surface shownSurface_;
     bool drawnOnce_ = false;
     bool redrawRequested_ = false;
-    uint64_t pass_ = 0;          // frames collected, for the atlases' pages in use
-    std::vector<Command> kept_;  // the calls behind the renderer's kept picture; holds textures
-    Color keptClear_;
-    int keptWidth_ = 0;
-    int keptHeight_ = 0;
+    uint64_t pass_ = 0;  // frames collected, for the atlases' pages in use
+    // The calls behind the renderer's kept picture, always the start of shown_; holds textures.
+    std::vector<Command> kept_;
     uint64_t framesFromKept_ = 0;
     uint64_t framesDrawn_ = 0;
     uint64_t framesSkipped_ = 0;

@@ -309,13 +309,7 @@ std::optional<size_t> SpriteAtlas::FinishDecoded(bool& finished) const {
 void SpriteAtlas::CloseBatch() const {
     if (batchDepth_ == 0 || --batchDepth_ > 0) return;
     jobs_ = nullptr;
-    // Each page becomes a texture as soon as it is decoded, while the others are still decoding.
-    for (;;) {
-        bool finished = false;
-        const std::optional<size_t> waiting = FinishDecoded(finished);
-        if (!waiting) return;
-        if (!finished) pages_[*waiting].decoding.wait_for(std::chrono::milliseconds(1));
-    }
+    FinishBatches({this});
 }
 
 void SpriteAtlas::CloseBatches(const std::vector<std::shared_ptr<const SpriteAtlas>>& atlases) {
@@ -327,6 +321,11 @@ void SpriteAtlas::CloseBatches(const std::vector<std::shared_ptr<const SpriteAtl
             closing.push_back(atlas.get());
         }
     }
+    FinishBatches(closing);
+}
+
+void SpriteAtlas::FinishBatches(const std::vector<const SpriteAtlas*>& closing) {
+    // Each page becomes a texture as soon as it is decoded, while the others are still decoding.
     for (;;) {
         bool finished = false;
         const SpriteAtlas* waitingAtlas = nullptr;

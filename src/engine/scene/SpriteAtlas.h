@@ -91,6 +91,8 @@ private:
     void FinishPage(size_t page) const;
     // Finishes the pages whose decoding has ended; the first page still decoding, if any.
     std::optional<size_t> FinishDecoded(bool& finished) const;
+    // Finishes the pages of closed batches, each as soon as its decoding ends, until none is left.
+    static void FinishBatches(const std::vector<const SpriteAtlas*>& closing);
     void Drawn(size_t page, uint64_t pass) const;
     // Drops least recently used pages not on screen, other than `keep`, until the pages and
     // `coming` bytes more are within the budget.

@@ -1,12 +1,7 @@
 #pragma once
-// AudioStream: a streaming voice of the Mixer, used for a video clip's audio track. A producer
-// thread (the video decoder) pushes audio already in the mixer's format (interleaved stereo float
-// at the mixer's rate) into a bounded ring; the mixer plays it at the stream's volume while the
-// stream is not paused. Push never blocks: what does not fit is refused and the producer decides.
-//
-// The stream's clock is the start time given to the last Reset plus the frames played since,
-// divided by the rate. A player follows it to keep its pictures in step with what is heard.
-// Every field is guarded by the mixer's one lock; the ring is allocated once, at creation.
+// AudioStream: the Mixer's streaming voice (IAudioStream in platform/Audio.h, which says what a
+// stream does), used for a video clip's audio track. Every field is guarded by the mixer's one
+// lock; the ring is allocated once, at creation.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +23,7 @@ public:
     AudioStream(const AudioStream&) = delete;
     AudioStream& operator=(const AudioStream&) = delete;
 
-    // Producer: appends up to `frames` frames; returns how many were taken.
     size_t Push(const float* interleaved, size_t frames) override;
-    // Producer: drops what is buffered and restarts the clock at `startTime` (after a seek).
     void Reset(double startTime, uint64_t serial) override;
 
     void SetPaused(bool paused) override;

@@ -173,19 +173,25 @@ TEST(SceneRenderer, PicturesNobodySeesAreNotUploaded) {
     EXPECT_EQ(uploads, 1);
 }
 
+// A full-screen picture under the box: with the clear, twice the screen's area. The box moves
+// above it, then the label and the movie.
+Node& AddBackground(Scene& s) {
+    Node& back = s.rt.Roots()[0]->CreateChild("back");
+    back.StretchToParent();
+    back.AddImage();
+    s.box->SetAsLastSibling();
+    s.label->SetAsLastSibling();
+    s.movie->SetAsLastSibling();
+    s.rt.RunFrame();
+    return back;
+}
+
 TEST(SceneRenderer, FramesThatBeginAsTheLastOneDidBeginWithTheKeptPicture) {
     for (const bool canKeep : {true, false}) {
         SCOPED_TRACE(canKeep ? "the renderer keeps pictures" : "the renderer keeps none");
         Scene s;
         s.renderer.canKeep = canKeep;
-        // A full-screen picture under the box: with the clear, twice the screen's area.
-        Node& back = s.rt.Roots()[0]->CreateChild("back");
-        back.StretchToParent();
-        back.AddImage();
-        s.box->SetAsLastSibling();  // the box moves above it, then the label and the movie
-        s.label->SetAsLastSibling();
-        s.movie->SetAsLastSibling();
-        s.rt.RunFrame();
+        Node& back = AddBackground(s);
         ASSERT_TRUE(s.draw.Draw());
         s.box->anchoredPosition.x += 1;
         ASSERT_TRUE(s.draw.Draw());  // begins as the first did: its start is kept
@@ -198,6 +204,32 @@ TEST(SceneRenderer, FramesThatBeginAsTheLastOneDidBeginWithTheKeptPicture) {
         back.image->color.a = 0.5f;  // a change inside the kept start: drawn whole
         ASSERT_TRUE(s.draw.Draw());
         EXPECT_EQ(s.draw.FramesFromKept(), canKeep ? 1u : 0u);
+    }
+}
+
+// The kept picture is of one output size and clear colour: a frame with another is drawn whole.
+TEST(SceneRenderer, AFrameOfAnotherSizeOrClearColourIsDrawnWhole) {
+    const std::function<void(Scene&)> changes[] = {
+        [](Scene& s) { s.renderer.width = 1280; },
+        [](Scene& s) {
+            s.draw.clearColor = {0, 0, 0, 1};
+        },
+    };
+    for (const auto& change : changes) {
+        Scene s;
+        s.renderer.canKeep = true;
+        AddBackground(s);
+        ASSERT_TRUE(s.draw.Draw());
+        s.box->anchoredPosition.x += 1;
+        ASSERT_TRUE(s.draw.Draw());
+        ASSERT_EQ(s.renderer.keptAfterQuads, 4 + 1);
+        change(s);
+        s.rt.RunFrame();
+        const int quads = s.renderer.quads;
+        EXPECT_TRUE(s.draw.Draw());
+        EXPECT_EQ(s.draw.FramesFromKept(), 0u);
+        EXPECT_EQ(s.renderer.quads - quads, 4);  // back, box, label and movie
+        EXPECT_FALSE(s.draw.Draw());             // and then it is the frame on screen
     }
 }
 
