@@ -64,6 +64,9 @@ TEST(NamingRulesTest, Table) {
         {"local path drops folders", LocalVideoPath("/data", "clips/x.mp4"), "/data/x.mp4"},
         {"local path folder with slash", LocalVideoPath("/data/", "x.mp4"), "/data/x.mp4"},
         {"local url drops folders", LocalVideoUrl("/data", "clips\\x.mp4"), "file:///data/x.mp4"},
+        // A space or '%' in the data folder's name is encoded, so that decoding names this file.
+        {"local url encodes the folder", LocalVideoUrl("/my data/100%", "x.mp4"),
+         "file:///my%20data/100%25/x.mp4"},
         {"cloud path keeps folders", CloudVideoPath("clips/x.mp4"), "videos/clips/x.mp4"},
         {"premium path keeps folders", CloudPremiumVideoPath("clips/x.mp4"),
          "premiums/clips/x.mp4"},

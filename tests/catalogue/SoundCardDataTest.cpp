@@ -145,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCatalogueCase{"PrefixWithPathSeparator",
                          Catalogue({Item(1, 1, 1, "../../pack1_")}),
                          {"m_Items[0] (id 1)", "prefix \"../../pack1_\" holds a path separator"}},
+        BadCatalogueCase{"PrefixWithBackslash",
+                         Catalogue({Item(1, 1, 1, "clips\\\\pack1_")}),  // an escaped backslash
+                         {"m_Items[0] (id 1)", "prefix \"clips\\pack1_\" holds a path separator"}},
         BadCatalogueCase{
             "MixedPrefixes",
             Catalogue({Item(1, 1, 2, "pack1_"), Item(2, 1, 1, "pack1_"), Item(3, 1, 3, "packX_")}),

@@ -30,17 +30,6 @@
 namespace sc {
 namespace {
 
-// "Deck.card[N]": the visible card cell for data index N.
-class DeckAlias : public Component {
-public:
-    explicit DeckAlias(Carousel& carousel) {
-        ExposeIndexed("card", [&carousel](int i) -> FieldValue {
-            return FieldValue{static_cast<const Reflectable*>(carousel.CellForDataIndex(i))};
-        });
-    }
-    void Create() override { GetRuntime().RegisterPathRoot("Deck", this); }
-};
-
 CarouselCell& MakeCardCell(const Layout& layout, Node& content) {
     Node& cell = layout.Instantiate("SoundCard", content);
     auto& card = cell.AddComponent<SoundCard>();
@@ -86,7 +75,7 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, const Layout& layout, Node& canv
                              [keep = layout.shared_from_this()](Node& content) -> CarouselCell& {
                                  return MakeCardCell(*keep, content);
                              }};
-    deckRoot.AddComponent<DeckAlias>(scroller);
+    deckRoot.AddComponent<CarouselAlias>(scroller, "Deck", "card");
 
     deck.buttonSlideLeft =
         &layout.OnClick(deckRoot, "buttonSlideLeft", [&deck] { deck.SlideLeft(); });

@@ -109,17 +109,22 @@ public:
             Fail(entry, "unknown atlas \"" + atlasName + "\" (UI or Cards)");
         const SpriteAtlas* atlas = context_.atlas ? context_.atlas(atlasName) : nullptr;
         if (!atlas) return nullptr;
-        if (!atlas->Has(name))
-            Fail(entry, "no sprite \"" + name + "\" in the " + atlasName + " atlas");
-        return atlas->GetSprite(name);
+        auto sprite = atlas->GetSprite(name);
+        if (!sprite) Fail(entry, "no sprite \"" + name + "\" in the " + atlasName + " atlas");
+        return sprite;
+    }
+    // The sprite an object's "sprite" names, in its "atlas" (the interface atlas when it has none).
+    std::shared_ptr<const Sprite> SpriteIn(const json& object, const std::string& entry) const {
+        return SpriteOf(Text(object["sprite"], entry, "sprite"),
+                        object.contains("atlas") ? Text(object["atlas"], entry, "atlas") : "UI",
+                        entry);
     }
 
     std::shared_ptr<const Sprite> SpriteRef(const json& v, const std::string& entry) const {
         if (v.is_string()) return SpriteOf(v.get<std::string>(), "UI", entry);
         Only(v, entry, {"sprite", "atlas"});
         if (!v.contains("sprite")) Fail(entry, "needs a \"sprite\"");
-        return SpriteOf(Text(v["sprite"], entry, "sprite"),
-                        v.contains("atlas") ? Text(v["atlas"], entry, "atlas") : "UI", entry);
+        return SpriteIn(v, entry);
     }
 
     std::unique_ptr<Layout::Entry> Node(const json& j, const std::string& parentPath,
@@ -148,10 +153,7 @@ public:
             const json& p = j["image"];
             Only(p, at + ": image", {"sprite", "atlas", "color", "raycastTarget"});
             Layout::Entry::ImagePart image;
-            if (p.contains("sprite"))
-                image.sprite =
-                    SpriteOf(Text(p["sprite"], at, "sprite"),
-                             p.contains("atlas") ? Text(p["atlas"], at, "atlas") : "UI", at);
+            if (p.contains("sprite")) image.sprite = SpriteIn(p, at);
             if (p.contains("color")) image.color = ColorOf(p["color"], at, "color");
             if (p.contains("raycastTarget"))
                 image.raycastTarget = Flag(p["raycastTarget"], at, "raycastTarget");

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/RemoteConfigManager.h"
@@ -49,17 +51,6 @@ void BuildSplash(AppContext& ctx, Runtime& rt) {
     player->Play();  // the player starts the clip by itself when the scene opens
     video.AddComponent<Splash>(player);
 }
-
-// Automation aliases: "Packs.pack[N]" is the visible pack cell for data index N.
-class PacksAlias : public Component {
-public:
-    explicit PacksAlias(Carousel& carousel) {
-        ExposeIndexed("pack", [&carousel](int i) -> FieldValue {
-            return FieldValue{static_cast<const Reflectable*>(carousel.CellForDataIndex(i))};
-        });
-    }
-    void Create() override { GetRuntime().RegisterPathRoot("Packs", this); }
-};
 
 // Owns the background music source and starts the music loop.
 class MusicPlayer : public Component {
@@ -142,7 +133,7 @@ PackSelector& BuildLobby(AppContext& ctx, const Layout& layout, Node& canvas,
         &layout.OnClick(safeArea, "buttonSlideRight", [&selector] { selector.SlideRight(); });
     selector.buttonStart = &layout.Find(safeArea, "buttonStart");
     layout.OnClick(safeArea, "buttonSettings", [&ctx] { ctx.runtime.UI().Show("SettingsPopup"); });
-    lobby.AddComponent<PacksAlias>(scroller);
+    lobby.AddComponent<CarouselAlias>(scroller, "Packs", "pack");
     return selector;
 }
 
@@ -209,6 +200,17 @@ void BuildMain(AppContext& ctx, Runtime& rt) {
 }
 
 }  // namespace
+
+CarouselAlias::CarouselAlias(Carousel& carousel, std::string root, std::string field)
+    : root_(std::move(root)) {
+    ExposeIndexed(std::move(field), [&carousel](int i) -> FieldValue {
+        return FieldValue{static_cast<const Reflectable*>(carousel.CellForDataIndex(i))};
+    });
+}
+
+void CarouselAlias::Create() {
+    GetRuntime().RegisterPathRoot(root_, this);
+}
 
 void RegisterScenes(AppContext& ctx) {
     ctx.runtime.RegisterScene(kSplashScene, [&ctx](Runtime& rt) { BuildSplash(ctx, rt); });

@@ -116,6 +116,57 @@ TEST(Layout, TabletLayoutIsChosenByTheScreensAspectRatioAtStartUp) {
     }
 }
 
+// A file (and variant) that cannot be read as a layout is one error naming the file and the entry.
+TEST(Layout, BadFileIsOneErrorNamingTheFileAndTheEntry) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* variant;  // "" for none
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a node without a name", R"({"nodes": [{"size": [1, 1]}]})", "",
+         "screen.json: nodes: a node needs a \"name\""},
+        {"a child without a name", R"({"nodes": [{"name": "A", "children": [{}]}]})", "",
+         "screen.json: A: a node needs a \"name\""},
+        {"two nodes of one name under one parent",
+         R"({"nodes": [{"name": "A", "children": [{"name": "b"}, {"name": "b"}]}]})", "",
+         "screen.json: A/b: a second node of that name under one parent"},
+        {"a value of the wrong type", R"({"nodes": [{"name": "A", "size": [1]}]})", "",
+         "screen.json: A: \"size\" must be two numbers"},
+        {"an unknown part property",
+         R"({"nodes": [{"name": "A", "image": {"colour": [1, 1, 1]}}]})", "",
+         "screen.json: A: image: unknown property \"colour\""},
+        {"an unknown atlas",
+         R"({"nodes": [{"name": "A", "image": {"sprite": "x", "atlas": "Icons"}}]})", "",
+         "screen.json: A: unknown atlas \"Icons\" (UI or Cards)"},
+        {"a keyed text without the localization service",
+         R"({"nodes": [{"name": "A", "text": {"key": "Quit.Title"}}]})", "",
+         "screen.json: A: a keyed text needs the localization service"},
+        {"an unknown section", R"({"nodes": [], "screens": []})", "",
+         "screen.json: the file: unknown property \"screens\""},
+        {"no nodes", R"({"templates": {}})", "", "screen.json: nodes: expected a \"nodes\" array"},
+        {"a template named other than its key",
+         R"({"nodes": [], "templates": {"Cell": {"name": "Row"}}})", "",
+         "screen.json: templates/Row: a template's node is named after its key"},
+        {"a variant without changes", R"({"nodes": [{"name": "A"}]})", R"({"change": []})",
+         "tablet.json: changes: expected an object with a \"changes\" array"},
+        {"a variant's bad value, named with both files", R"({"nodes": [{"name": "A"}]})",
+         R"({"changes": [{"node": "A", "size": "big"}]})",
+         "screen.json with tablet.json: A: \"size\" must be two numbers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string variantFile = *c.variant ? "tablet.json" : "";
+        try {
+            Layout::Parse("screen.json", c.text, variantFile, c.variant, {});
+            ADD_FAILURE() << "the layout was read";
+        } catch (const LayoutError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
