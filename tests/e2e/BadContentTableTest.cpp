@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/LinkedContent.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -23,47 +24,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // The generated content, linked entry by entry; a row copies only the folder it damages.
-class Content {
+class Content : public LinkedContent {
 public:
     explicit Content(const TempDir& dir)
-        : root_(dir.Path() / "content"), data_(dir.Path() / "data") {
-        fs::create_directories(root_);
+        : LinkedContent(dir.Path() / "content"), data_(dir.Path() / "data") {
         fs::create_directories(data_);
-        for (const auto& entry : fs::directory_iterator(SC_TEST_CONTENT_DIR))
-            fs::create_symlink(entry.path(), root_ / entry.path().filename());
     }
-    const fs::path& Root() const { return root_; }
     const fs::path& Data() const { return data_; }
-    // The content file `relative`, in a copy of its top-level folder.
-    fs::path Own(const std::string& relative) const {
-        const fs::path top = root_ / *fs::path(relative).begin();
-        if (fs::is_symlink(top)) {
-            const fs::path target = fs::read_symlink(top);
-            fs::remove(top);
-            fs::copy(target, top, fs::copy_options::recursive);
-        }
-        return root_ / relative;
-    }
-    std::string Read(const std::string& relative) const {
-        std::ifstream in(Own(relative), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    void Write(const std::string& relative, const std::string& text) const {
-        WriteFile(Own(relative).string(), text);
-    }
-    void Replace(const std::string& relative, const std::string& from,
-                 const std::string& to) const {
-        std::string text = Read(relative);
-        const size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << relative << " no longer holds " << from;
-        text.replace(at, from.size(), to);
-        Write(relative, text);
-    }
 
 private:
-    fs::path root_;
     fs::path data_;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "support/LinkedContent.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -69,13 +70,8 @@ TEST(StartupFailureBox, ABrokenCatalogueInAWindowIsShownInAMessageBox) {
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
 
     TempDir dir("failurebox");
-    const fs::path content = dir.Path() / "content";
-    fs::create_directories(content);
-    for (const auto& entry : fs::directory_iterator(SC_TEST_CONTENT_DIR)) {
-        if (entry.path().filename() != "Catalogue.json")
-            fs::create_symlink(entry.path(), content / entry.path().filename());
-    }
-    WriteFile((content / "Catalogue.json").string(), "{\"m_Items\": [{\"id\": 1e999}]}");
+    const LinkedContent content(dir.Path() / "content");
+    content.Write("Catalogue.json", "{\"m_Items\": [{\"id\": 1e999}]}");
     const fs::path output = dir.Path() / "output.txt";
 
     const pid_t app = fork();
@@ -88,7 +84,7 @@ TEST(StartupFailureBox, ABrokenCatalogueInAWindowIsShownInAMessageBox) {
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         const std::string data = (dir.Path() / "data").string();
-        execl(SC_BINARY_PATH, SC_BINARY_PATH, "--content", content.c_str(), "--data-dir",
+        execl(SC_BINARY_PATH, SC_BINARY_PATH, "--content", content.Root().c_str(), "--data-dir",
               data.c_str(), "--scene", "MainScene", static_cast<char*>(nullptr));
         _exit(127);
     }

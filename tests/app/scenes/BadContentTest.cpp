@@ -19,6 +19,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"
 #include "host/AppHost.h"
+#include "support/LinkedContent.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -27,44 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A content folder whose top-level entries link to the generated content until a test takes its
-// own copy of one to break.
-class BrokenContent {
+struct BadContentDir {
+    TempDir dir{"badcontent"};
+};
+
+// The generated content, linked, in a folder of its own beside the run's data folder.
+class BrokenContent : private BadContentDir, public LinkedContent {
 public:
-    BrokenContent() : dir_("badcontent") {
-        fs::create_directories(Root());
-        for (const auto& entry : fs::directory_iterator(SC_TEST_CONTENT_DIR)) {
-            fs::create_symlink(entry.path(), Root() / entry.path().filename());
-        }
-    }
-
-    fs::path Root() const { return dir_.Path() / "content"; }
-    const TempDir& Dir() const { return dir_; }
-
-    // Replaces the link of the top-level entry holding `relative` with a copy; returns its path.
-    fs::path Own(const std::string& relative) {
-        const fs::path rel(relative);
-        const fs::path top = Root() / *rel.begin();
-        if (fs::is_symlink(top)) {
-            const fs::path target = fs::read_symlink(top);
-            fs::remove(top);
-            fs::copy(target, top, fs::copy_options::recursive);
-        }
-        return Root() / rel;
-    }
-    void Write(const std::string& relative, const std::string& text) {
-        WriteFile(Own(relative).string(), text);
-    }
-    void Remove(const std::string& relative) { fs::remove(Own(relative)); }
-    std::string Read(const std::string& relative) {
-        std::ifstream in(Own(relative), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-
-private:
-    TempDir dir_;
+    BrokenContent() : LinkedContent(dir.Path() / "content") {}
+    const TempDir& Dir() const { return dir; }
 };
 
 // The app in-process on the broken content, headless, with the console quiet: the expected errors

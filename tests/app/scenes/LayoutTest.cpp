@@ -15,6 +15,7 @@
 #include "engine/scene/Runtime.h"
 #include "host/AppHost.h"
 #include "support/HeadlessApp.h"
+#include "support/LinkedContent.h"
 #include "support/TempDir.h"
 
 namespace sc::test {
@@ -167,13 +168,6 @@ TEST(Layout, BadFileIsOneErrorNamingTheFileAndTheEntry) {
     }
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 void Replace(std::string& text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << "the shipped layout changed; pick another entry: " << from;
@@ -216,22 +210,15 @@ TEST(Layout, ShippedLayoutWithAMissingSpriteOrNodeIsOneErrorNamingTheFileAndTheE
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir("layout");
-        const fs::path content = dir.Path() / "content";
-        fs::create_directories(content);
-        for (const auto& entry : fs::directory_iterator(SC_TEST_CONTENT_DIR)) {
-            if (entry.path().filename() != "Layouts")
-                fs::create_symlink(entry.path(), content / entry.path().filename());
-        }
-        fs::copy(fs::path(SC_TEST_CONTENT_DIR) / "Layouts", content / "Layouts",
-                 fs::copy_options::recursive);
-        const fs::path file = content / "Layouts" / c.file;
-        std::string text = ReadText(file);
+        const LinkedContent content(dir.Path() / "content");
+        const std::string file = std::string("Layouts/") + c.file;
+        std::string text = content.Read(file);
         c.breakIt(text);
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        content.Write(file, text);
 
         Settings s;
         s.headless = true;
-        s.contentDir = content.string();
+        s.contentDir = content.Root().string();
         s.dataDir = dir.Path() / "data";
         s.lang = "en";
         s.logLevel = "off";
@@ -242,7 +229,8 @@ TEST(Layout, ShippedLayoutWithAMissingSpriteOrNodeIsOneErrorNamingTheFileAndTheE
             app.LoadScene("MainScene");
             ADD_FAILURE() << "the main scene was built";
         } catch (const LayoutError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind(file.string(), 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind((content.Root() / file).string(), 0), 0u)
+                << e.what();
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
