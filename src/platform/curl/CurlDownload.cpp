@@ -190,6 +190,15 @@ bool IsSuccess(const Transfer& t) {
     return !t.isHttp || (t.headers.status >= 200 && t.headers.status < 300);
 }
 
+// The hashes an object is checked with: the manifest's SHA-256 and whatever the server published.
+unsigned DigestAlgorithms(const Transfer& t) {
+    unsigned algorithms = 0;
+    if (t.manifestEntry) algorithms |= ObjectDigest::kSha256;
+    if (!t.md5.empty()) algorithms |= ObjectDigest::kMd5;
+    if (!t.crc32c.empty()) algorithms |= ObjectDigest::kCrc32c;
+    return algorithms;
+}
+
 // Decides, once the final response's headers are in, where its body goes. False stops the
 // transfer (with `restart` or `failure` set).
 bool BeginBody(Transfer& t) {
@@ -252,11 +261,8 @@ bool BeginBody(Transfer& t) {
             // Only a reply with a validator can be continued later.
             const bool resumable = t.isHttp && !record.IfRangeValue().empty();
             partial.StartOver(resumable ? std::optional<PartialRecord>(record) : std::nullopt);
-            unsigned algorithms = 0;
-            if (t.manifestEntry) algorithms |= ObjectDigest::kSha256;
-            if (!t.md5.empty()) algorithms |= ObjectDigest::kMd5;
-            if (!t.crc32c.empty()) algorithms |= ObjectDigest::kCrc32c;
-            if (algorithms != 0) t.digest = std::make_unique<ObjectDigest>(algorithms);
+            if (const unsigned algorithms = DigestAlgorithms(t); algorithms != 0)
+                t.digest = std::make_unique<ObjectDigest>(algorithms);
         }
         return true;
     } catch (const StorageFailure& failure) {
@@ -427,10 +433,7 @@ void Verify(Transfer& t, const CurlStorageOptions& options) {
         throw StorageFailure(StorageErrorKind::NotAClip, storage_text::kNotAClip,
                              "the reply was empty");
     }
-    unsigned algorithms = 0;
-    if (t.manifestEntry) algorithms |= ObjectDigest::kSha256;
-    if (!t.md5.empty()) algorithms |= ObjectDigest::kMd5;
-    if (!t.crc32c.empty()) algorithms |= ObjectDigest::kCrc32c;
+    const unsigned algorithms = DigestAlgorithms(t);
     if (algorithms != 0) {
         // A continued file is hashed whole from the disk; a fresh one was hashed as it came.
         std::unique_ptr<ObjectDigest> digest;
