@@ -466,6 +466,15 @@ void Verify(Transfer& t, const CurlStorageOptions& options) {
     }
 }
 
+// The connect time-out, the stall limit and keep-alive, alike for objects and documents.
+void SetConnectionOptions(CURL* easy, const CurlStorageOptions& options) {
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedLimit);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+}
+
 struct ResetOnExit {
     CURL* easy;
     ~ResetOnExit() { curl_easy_reset(easy); }
@@ -576,13 +585,8 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
             SetSharedTransferOptions(easy, request.url, errorBuffer, isHttp ? "http,https" : "file",
                                      options.maxRedirects, options.caBundlePath, kUserAgent);
             curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                             static_cast<long>(options.connectTimeout.count()));
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedLimit);
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                             static_cast<long>(options.lowSpeedTime.count()));
+            SetConnectionOptions(easy, options);
             curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, options.receiveBufferSize);
-            curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
             curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -694,39 +698,13 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
     }
 }
 
-namespace {
-
-struct DocumentTransfer {
-    std::string body;
-    size_t limit = 0;
-    bool tooLarge = false;
-    const std::atomic<bool>* stopping = nullptr;
-};
-
-size_t OnDocumentBody(char* data, size_t size, size_t count, void* user) {
-    auto& d = *static_cast<DocumentTransfer*>(user);
-    const size_t length = size * count;
-    if (d.body.size() + length > d.limit) {
-        d.tooLarge = true;
-        return 0;
-    }
-    d.body.append(data, length);
-    return length;
-}
-
-int OnDocumentProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<DocumentTransfer*>(user)->stopping->load() ? 1 : 0;
-}
-
-}  // namespace
-
 CurlDownload::Document CurlDownload::Fetch(const std::string& url, BucketAddress::Scheme scheme,
                                            size_t maxBytes) {
     Document document;
     const bool isHttp = scheme == BucketAddress::Scheme::Http;
-    DocumentTransfer d;
+    BoundedBody d;
     d.limit = maxBytes;
-    d.stopping = &stopping;
+    d.stop = &stopping;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_reset(easy);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -734,16 +712,8 @@ CurlDownload::Document CurlDownload::Fetch(const std::string& url, BucketAddress
                              options.maxRedirects, options.caBundlePath, kUserAgent);
     // No fail-on-error: curl closes the connection of an error reply it stops reading, and a
     // missing manifest is the common case; its short body is read and dropped instead.
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(options.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedLimit);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
-    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnDocumentBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &d);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnDocumentProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &d);
+    SetConnectionOptions(easy, options);
+    ReceiveBoundedBody(easy, d);
     const CURLcode code = Perform(multi, easy, stopping);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
