@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -176,6 +177,28 @@ std::string ToolLoop(const BenchBucket& bucket, bool conditional) {
            base + "/$f || exit 1; done";
 }
 
+// Runs of the client over clips it has stored already, timed by `run` (its seconds), each beside
+// the tool's conditional loop (after one plain loop stores the tool's copies), with the clip bytes
+// nginx sent the client.
+void MeasureReRuns(benchmark::State& state, BenchBucket& bucket,
+                   const std::function<double()>& run) {
+    RunTool(ToolLoop(bucket, false));
+    const std::string command = ToolLoop(bucket, true);
+    double client = 0;
+    double tool = 0;
+    int64_t sent = 0;
+    for (auto _ : state) {
+        const size_t before = bucket.nginx->Requests().size();
+        const double seconds = run();
+        state.SetIterationTime(seconds);
+        client += seconds;
+        sent += SmallClipBytesSince(bucket, before);
+        tool += RunTool(command);
+    }
+    Report(state, client, tool);
+    state.counters["client_bytes_sent"] = static_cast<double>(sent);
+}
+
 // Arg: 1 to write behind and flush the file to the disk before the rename (the client's
 // default), 0 not to (as the curl tool does not), 2 to flush only at the end (no write-behind,
 // as the client did before).
@@ -275,21 +298,8 @@ void BM_StorageReRunUnchanged(benchmark::State& state) {
     auto storage = CreateCurlStorage(bucket.nginx->BaseUrl());
     const auto files = SmallFiles(bucket.root / "client");
     DownloadInTurn(*storage, files, /*unlessCurrent=*/true);  // stored once, with validators
-    RunTool(ToolLoop(bucket, false));
-    const std::string command = ToolLoop(bucket, true);
-    double client = 0;
-    double tool = 0;
-    int64_t sent = 0;
-    for (auto _ : state) {
-        const size_t before = bucket.nginx->Requests().size();
-        const double seconds = DownloadInTurn(*storage, files, /*unlessCurrent=*/true);
-        state.SetIterationTime(seconds);
-        client += seconds;
-        sent += SmallClipBytesSince(bucket, before);
-        tool += RunTool(command);
-    }
-    Report(state, client, tool);
-    state.counters["client_bytes_sent"] = static_cast<double>(sent);
+    MeasureReRuns(state, bucket,
+                  [&] { return DownloadInTurn(*storage, files, /*unlessCurrent=*/true); });
 }
 BENCHMARK(BM_StorageReRunUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -338,21 +348,7 @@ void BM_PremiumReRunUnchanged(benchmark::State& state) {
     BenchBucket& bucket = Bucket();
     PremiumScene scene(CreateCurlStorage(bucket.nginx->BaseUrl()));
     scene.Run();  // the first run stores every clip
-    RunTool(ToolLoop(bucket, false));
-    const std::string command = ToolLoop(bucket, true);
-    double client = 0;
-    double tool = 0;
-    int64_t sent = 0;
-    for (auto _ : state) {
-        const size_t before = bucket.nginx->Requests().size();
-        const double seconds = scene.Run();
-        state.SetIterationTime(seconds);
-        client += seconds;
-        sent += SmallClipBytesSince(bucket, before);
-        tool += RunTool(command);
-    }
-    Report(state, client, tool);
-    state.counters["client_bytes_sent"] = static_cast<double>(sent);
+    MeasureReRuns(state, bucket, [&] { return scene.Run(); });
 }
 BENCHMARK(BM_PremiumReRunUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

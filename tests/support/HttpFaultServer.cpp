@@ -102,43 +102,37 @@ int LocalPort(int fd, bool peer) {
     return ntohs(address.sin_port);
 }
 
+HttpFaultServer::Fault FaultAfter(HttpFaultServer::FaultKind kind, int64_t afterBytes) {
+    HttpFaultServer::Fault fault;
+    fault.kind = kind;
+    fault.afterBytes = afterBytes;
+    return fault;
+}
+
 }  // namespace
 
 HttpFaultServer::Fault HttpFaultServer::Status(int status, int64_t bodyBytes) {
-    Fault fault;
-    fault.kind = FaultKind::Status;
+    Fault fault = FaultAfter(FaultKind::Status, bodyBytes);
     fault.status = status;
-    fault.afterBytes = bodyBytes;
     return fault;
 }
 
 HttpFaultServer::Fault HttpFaultServer::BreakAfter(int64_t bytes) {
-    Fault fault;
-    fault.kind = FaultKind::BreakStream;
-    fault.afterBytes = bytes;
-    return fault;
+    return FaultAfter(FaultKind::BreakStream, bytes);
 }
 
 HttpFaultServer::Fault HttpFaultServer::ResetAfter(int64_t bytes) {
-    Fault fault;
-    fault.kind = FaultKind::Reset;
-    fault.afterBytes = bytes;
-    return fault;
+    return FaultAfter(FaultKind::Reset, bytes);
 }
 
 HttpFaultServer::Fault HttpFaultServer::StallAfter(int64_t bytes, std::chrono::milliseconds stall) {
-    Fault fault;
-    fault.kind = FaultKind::Stall;
-    fault.afterBytes = bytes;
+    Fault fault = FaultAfter(FaultKind::Stall, bytes);
     fault.stall = stall;
     return fault;
 }
 
 HttpFaultServer::Fault HttpFaultServer::ShortBody(int64_t sentBytes) {
-    Fault fault;
-    fault.kind = FaultKind::ShortBody;
-    fault.afterBytes = sentBytes;
-    return fault;
+    return FaultAfter(FaultKind::ShortBody, sentBytes);
 }
 
 HttpFaultServer::Fault HttpFaultServer::Redirect(std::string location) {
@@ -166,10 +160,7 @@ HttpFaultServer::Fault HttpFaultServer::WithHeaders(std::map<std::string, std::s
 }
 
 HttpFaultServer::Fault HttpFaultServer::CloseAfter(int64_t bytes) {
-    Fault fault;
-    fault.kind = FaultKind::CloseAfter;
-    fault.afterBytes = bytes;
-    return fault;
+    return FaultAfter(FaultKind::CloseAfter, bytes);
 }
 
 HttpFaultServer::HttpFaultServer(std::filesystem::path rootFolder, Transport transport)

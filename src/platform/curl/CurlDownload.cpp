@@ -190,6 +190,15 @@ bool IsSuccess(const Transfer& t) {
     return !t.isHttp || (t.headers.status >= 200 && t.headers.status < 300);
 }
 
+// The hashes an object is checked with: the manifest's SHA-256 and whatever the server published.
+unsigned DigestAlgorithms(const Transfer& t) {
+    unsigned algorithms = 0;
+    if (t.manifestEntry) algorithms |= ObjectDigest::kSha256;
+    if (!t.md5.empty()) algorithms |= ObjectDigest::kMd5;
+    if (!t.crc32c.empty()) algorithms |= ObjectDigest::kCrc32c;
+    return algorithms;
+}
+
 // Decides, once the final response's headers are in, where its body goes. False stops the
 // transfer (with `restart` or `failure` set).
 bool BeginBody(Transfer& t) {
@@ -252,11 +261,8 @@ bool BeginBody(Transfer& t) {
             // Only a reply with a validator can be continued later.
             const bool resumable = t.isHttp && !record.IfRangeValue().empty();
             partial.StartOver(resumable ? std::optional<PartialRecord>(record) : std::nullopt);
-            unsigned algorithms = 0;
-            if (t.manifestEntry) algorithms |= ObjectDigest::kSha256;
-            if (!t.md5.empty()) algorithms |= ObjectDigest::kMd5;
-            if (!t.crc32c.empty()) algorithms |= ObjectDigest::kCrc32c;
-            if (algorithms != 0) t.digest = std::make_unique<ObjectDigest>(algorithms);
+            if (const unsigned algorithms = DigestAlgorithms(t); algorithms != 0)
+                t.digest = std::make_unique<ObjectDigest>(algorithms);
         }
         return true;
     } catch (const StorageFailure& failure) {
@@ -427,10 +433,7 @@ void Verify(Transfer& t, const CurlStorageOptions& options) {
         throw StorageFailure(StorageErrorKind::NotAClip, storage_text::kNotAClip,
                              "the reply was empty");
     }
-    unsigned algorithms = 0;
-    if (t.manifestEntry) algorithms |= ObjectDigest::kSha256;
-    if (!t.md5.empty()) algorithms |= ObjectDigest::kMd5;
-    if (!t.crc32c.empty()) algorithms |= ObjectDigest::kCrc32c;
+    const unsigned algorithms = DigestAlgorithms(t);
     if (algorithms != 0) {
         // A continued file is hashed whole from the disk; a fresh one was hashed as it came.
         std::unique_ptr<ObjectDigest> digest;
@@ -461,6 +464,15 @@ void Verify(Transfer& t, const CurlStorageOptions& options) {
             throw StorageFailure(StorageErrorKind::NotAClip, storage_text::kNotAClip, reason);
         }
     }
+}
+
+// The connect time-out, the stall limit and keep-alive, alike for objects and documents.
+void SetConnectionOptions(CURL* easy, const CurlStorageOptions& options) {
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(options.connectTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedLimit);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
 }
 
 struct ResetOnExit {
@@ -573,13 +585,8 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
             SetSharedTransferOptions(easy, request.url, errorBuffer, isHttp ? "http,https" : "file",
                                      options.maxRedirects, options.caBundlePath, kUserAgent);
             curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                             static_cast<long>(options.connectTimeout.count()));
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedLimit);
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                             static_cast<long>(options.lowSpeedTime.count()));
+            SetConnectionOptions(easy, options);
             curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, options.receiveBufferSize);
-            curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
             curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -691,39 +698,13 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
     }
 }
 
-namespace {
-
-struct DocumentTransfer {
-    std::string body;
-    size_t limit = 0;
-    bool tooLarge = false;
-    const std::atomic<bool>* stopping = nullptr;
-};
-
-size_t OnDocumentBody(char* data, size_t size, size_t count, void* user) {
-    auto& d = *static_cast<DocumentTransfer*>(user);
-    const size_t length = size * count;
-    if (d.body.size() + length > d.limit) {
-        d.tooLarge = true;
-        return 0;
-    }
-    d.body.append(data, length);
-    return length;
-}
-
-int OnDocumentProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<DocumentTransfer*>(user)->stopping->load() ? 1 : 0;
-}
-
-}  // namespace
-
 CurlDownload::Document CurlDownload::Fetch(const std::string& url, BucketAddress::Scheme scheme,
                                            size_t maxBytes) {
     Document document;
     const bool isHttp = scheme == BucketAddress::Scheme::Http;
-    DocumentTransfer d;
+    BoundedBody d;
     d.limit = maxBytes;
-    d.stopping = &stopping;
+    d.stop = &stopping;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_reset(easy);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -731,16 +712,8 @@ CurlDownload::Document CurlDownload::Fetch(const std::string& url, BucketAddress
                              options.maxRedirects, options.caBundlePath, kUserAgent);
     // No fail-on-error: curl closes the connection of an error reply it stops reading, and a
     // missing manifest is the common case; its short body is read and dropped instead.
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(options.connectTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, options.lowSpeedLimit);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTime.count()));
-    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnDocumentBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &d);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnDocumentProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &d);
+    SetConnectionOptions(easy, options);
+    ReceiveBoundedBody(easy, d);
     const CURLcode code = Perform(multi, easy, stopping);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);

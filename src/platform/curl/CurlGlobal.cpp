@@ -17,6 +17,21 @@ bool IsHttps(std::string_view url) {
     return true;
 }
 
+size_t OnBoundedBody(char* data, size_t size, size_t count, void* user) {
+    auto& sink = *static_cast<BoundedBody*>(user);
+    const size_t length = size * count;
+    if (sink.body.size() + length > sink.limit) {
+        sink.tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    sink.body.append(data, length);
+    return length;
+}
+
+int OnBoundedBodyProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<BoundedBody*>(user)->stop->load() ? 1 : 0;
+}
+
 }  // namespace
 
 void CurlGlobalInitOnce() {
@@ -41,6 +56,14 @@ void SetSharedTransferOptions(CURL* easy, std::string_view url, char* errorBuffe
     // Left alone when not given: a null would drop curl's built-in bundle, not restore it.
     if (!caBundlePath.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caBundlePath.c_str());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, userAgent);
+}
+
+void ReceiveBoundedBody(CURL* easy, BoundedBody& sink) {
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBoundedBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnBoundedBodyProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &sink);
 }
 
 }  // namespace sc

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,17 @@ void CurlGlobalInitOnce();
 void SetSharedTransferOptions(CURL* easy, std::string_view url, char* errorBuffer,
                               const char* protocols, long maxRedirects,
                               const std::string& caBundlePath, const char* userAgent);
+
+// A small document's body, kept in memory. More than `limit` bytes sets `tooLarge` and ends the
+// transfer (a write error); a set `stop` ends it too (aborted by callback).
+struct BoundedBody {
+    std::string body;
+    size_t limit = 0;
+    bool tooLarge = false;
+    const std::atomic<bool>* stop = nullptr;
+};
+
+// Sends `easy`'s body into `sink` and checks `sink.stop` as the transfer runs.
+void ReceiveBoundedBody(CURL* easy, BoundedBody& sink);
 
 }  // namespace sc

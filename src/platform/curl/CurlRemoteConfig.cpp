@@ -30,24 +30,10 @@ std::string LowerScheme(const std::string& address) {
 }
 
 struct Transfer {
-    std::string body;
-    size_t limit = 0;
-    bool tooLarge = false;
+    BoundedBody received;
     long status = 0;
     std::string retryAfter;
-    const std::atomic<bool>* cancel = nullptr;
 };
-
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const size_t bytes = size * count;
-    if (t.body.size() + bytes > t.limit) {
-        t.tooLarge = true;
-        return 0;  // ends the transfer with a write error
-    }
-    t.body.append(data, bytes);
-    return bytes;
-}
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
@@ -71,10 +57,6 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         }
     }
     return bytes;
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(user)->cancel->load() ? 1 : 0;
 }
 
 // Retry-After in whole seconds; an HTTP date or anything else is not used.
@@ -213,8 +195,8 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
     if (!handle) return Fail(FetchFailureReason::Error, "could not create a curl handle");
     CURL* easy = handle.get();
     Transfer transfer;
-    transfer.limit = options_.maxDocumentBytes;
-    transfer.cancel = &cancel_;
+    transfer.received.limit = options_.maxDocumentBytes;
+    transfer.received.stop = &cancel_;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(easy, CURLOPT_URL, address_.c_str());
     SetSharedTransferOptions(easy, address_, errorBuffer, "http,https,file", options_.maxRedirects,
@@ -222,13 +204,9 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(options_.connectTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count()));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    ReceiveBoundedBody(easy, transfer.received);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     const CURLcode code = curl_easy_perform(easy);
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &transfer.status);
 
@@ -240,7 +218,7 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
         canceled.isCanceled = true;
         return canceled;
     }
-    if (transfer.tooLarge)
+    if (transfer.received.tooLarge)
         return Fail(
             FetchFailureReason::Error,
             "the document is larger than " + std::to_string(options_.maxDocumentBytes) + " bytes");
@@ -270,7 +248,7 @@ FetchTaskResult CurlRemoteConfig::Fetch(std::chrono::seconds cacheExpiration) {
     if (transfer.status >= 400)
         return Fail(FetchFailureReason::Error, "HTTP " + std::to_string(transfer.status));
 
-    const nlohmann::json document = nlohmann::json::parse(transfer.body, nullptr, false);
+    const nlohmann::json document = nlohmann::json::parse(transfer.received.body, nullptr, false);
     // Without exceptions, so that every failure (numbers out of range too) ends here.
     if (document.is_discarded())
         return Fail(FetchFailureReason::Error, "the document is not valid JSON");

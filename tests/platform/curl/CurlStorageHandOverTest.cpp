@@ -535,6 +535,22 @@ TEST_F(CurlStorageHandOverTest, ADamagedManifestIsLoggedOnceAndIgnored) {
     EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), bytes);
 }
 
+TEST_F(CurlStorageHandOverTest, AManifestPastItsSizeLimitIsNotReadAndNotUsed) {
+    const std::string bytes = AddObject("videos/a.mp4", 1000);
+    // Well-formed, and wrong about the object: it would fail the download if it were used.
+    WriteBytes(root / "bucket" / "manifest.json",
+               R"({"objects": [{"path": "videos/a.mp4", "size": 1000, "sha256": ")" +
+                   std::string(64, '0') + R"("}]})" + std::string(16 * kMiB, ' '));
+    log::ClearHistory();
+
+    const auto result = Download("videos/a.mp4", DataUri("a.mp4"));
+
+    EXPECT_TRUE(Succeeded(result->completion)) << FirstError(result->completion).message;
+    EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), bytes);
+    EXPECT_TRUE(log::HistoryContains("is damaged and not used"));
+    EXPECT_TRUE(log::HistoryContains("larger than"));
+}
+
 TEST_F(CurlStorageHandOverTest, SecretsOfTheAddressNeverReachTheLog) {
     log::ClearHistory();
     const std::string bucket =
