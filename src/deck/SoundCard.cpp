@@ -119,12 +119,9 @@ void SoundCard::OnDrag(PointerEventData& e) {
     // spring) does not dock: only a card at rest in a row at rest goes into the dock.
     if (mine && dy < 0 && n.LocalPosition().y <= kAutoDockY && (isDock || RowAtRest())) {
         e.pointerDrag = nullptr;
-        if (isDock) {
-            Dock(true);
-        } else {
-            Dock(false);
-            if (deck->handGuide) deck->handGuide->ClearTween();
-        }
+        const bool fromRow = !isDock;
+        Dock();
+        if (fromRow && deck->handGuide) deck->handGuide->ClearTween();
     }
 }
 
@@ -133,16 +130,14 @@ void SoundCard::OnEndDrag(PointerEventData& e) {
     if (!isTryDock) {
         // A drag that moved neither the row nor a card (a pull on a side card, or while nothing
         // could move) gives back the flip its start took away: no snap will.
-        Carousel* row = deck->scroller;
-        if (parentScrollRect && !deck->isDocked && !deck->IsFlipping() && row &&
-            !row->IsScrolling() && !row->IsSnapping())
+        if (parentScrollRect && !deck->isDocked && !deck->IsFlipping() && RowAtRest())
             deck->buttonFlip->button->interactable = true;
         return;
     }
     const float y = GetNode().LocalPosition().y;
     if (y <= kDockY && (isDock || RowAtRest())) {
         // A card pulled during its dock move lost that move, and with it the docked state.
-        if (!isDock || !dockDone_) Dock(false);
+        if (!IsDockDone()) Dock();
     } else if (isDock) {
         UnDock();
     } else {
@@ -155,10 +150,11 @@ bool SoundCard::RowAtRest() const {
     return !row || (!row->IsScrolling() && !row->IsSnapping());
 }
 
-void SoundCard::Dock(bool positionOnly) {
-    // The docked state comes with the end of a full dock move. A drag that caught the card
-    // during that move ended the move without it, so the next move into the dock brings it.
-    if (isDock && !dockDone_) positionOnly = false;
+void SoundCard::Dock() {
+    // The docked state comes with the end of a full dock move; a card already in it is only put
+    // back on the dock line. A drag that caught the card during that move ended the move without
+    // it, so the next move into the dock brings it.
+    const bool positionOnly = IsDockDone();
     if (!positionOnly) dockDone_ = false;
     deck->isDocked = true;
     if (parentScrollRect) parentScrollRect->SetEnabled(false);

@@ -43,7 +43,9 @@ public:
     void OnDrag(PointerEventData& e) override;
     void OnEndDrag(PointerEventData& e) override;
 
-    void Dock(bool positionOnly);
+    // Moves the card into the dock; the docked state comes with the move's end unless the card
+    // is in it already.
+    void Dock();
     void UnDock();
     void Reset();
 

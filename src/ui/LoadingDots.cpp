@@ -12,14 +12,12 @@ LoadingDots::LoadingDots() {
     ExposeField("bounceTime", &bounceTime);
     ExposeField("bounceHeight", &bounceHeight);
     Expose("dotCount", [this] { return FieldValue{static_cast<double>(dots.size())}; });
-    ExposeIndexed("dot", [this](int i) -> FieldValue {
+    const auto dotAt = [this](int i) -> FieldValue {
         if (i < 0 || i >= static_cast<int>(dots.size())) return {};
         return FieldValue{dots[static_cast<size_t>(i)]};
-    });
-    ExposeIndexed("dots", [this](int i) -> FieldValue {
-        if (i < 0 || i >= static_cast<int>(dots.size())) return {};
-        return FieldValue{dots[static_cast<size_t>(i)]};
-    });
+    };
+    ExposeIndexed("dot", dotAt);
+    ExposeIndexed("dots", dotAt);
     // A recorded position reads as "x,y,z".
     ExposeIndexed("original_pos", [this](int i) -> FieldValue {
         if (i < 0 || i >= static_cast<int>(original_pos.size())) return {};

@@ -381,7 +381,7 @@ void AdjustVideo::Update() {
         }
     }
     if (isDownloaed) {
-        if (deck && StillWaitingFor(requestedFile_, requestedSing_)) {
+        if (StillWaitingFor(requestedFile_, requestedSing_)) {
             if (deck->isSing) {
                 deck->OnClickSing();
             } else {

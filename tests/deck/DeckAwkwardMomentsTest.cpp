@@ -16,13 +16,6 @@
 namespace sc::test {
 namespace {
 
-// Pulls card `index` down past the auto-dock line and returns while it still slides.
-void StartDocking(HeadlessApp& app, int index) {
-    Finger(app, "Deck.card[" + std::to_string(index) + "]").Move(0, -12).Move(0, -40, 5);
-    ASSERT_TRUE(app.Holds("SoundCardDeck.isDocked == true"));
-    ASSERT_GT(app.Number("Deck.card[" + std::to_string(index) + "].y"), SoundCard::kDockY);
-}
-
 TEST(DeckAwkwardMoments, AnArrowTappedDuringTheDockMoveLeavesTheRowAndTheDockedCard) {
     for (const char* arrow : {"buttonSlideLeft", "buttonSlideRight"}) {
         SCOPED_TRACE(arrow);

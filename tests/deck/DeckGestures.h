@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "deck/SoundCard.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "support/HeadlessApp.h"
@@ -80,6 +81,13 @@ inline void OpenDeck(HeadlessApp& app) {
 inline void DockCard(HeadlessApp& app, int index) {
     app.Run("drag Deck.card[" + std::to_string(index) + "] 0 -260 0.5\nwait 0.5");
     ASSERT_TRUE(app.Holds("SoundCardDeck.isDocked == true"));
+}
+
+// Pulls card `index` down past the auto-dock line and returns while it still slides.
+inline void StartDocking(HeadlessApp& app, int index) {
+    Finger(app, "Deck.card[" + std::to_string(index) + "]").Move(0, -12).Move(0, -40, 5);
+    ASSERT_TRUE(app.Holds("SoundCardDeck.isDocked == true"));
+    ASSERT_GT(app.Number("Deck.card[" + std::to_string(index) + "].y"), SoundCard::kDockY);
 }
 
 }  // namespace sc::test

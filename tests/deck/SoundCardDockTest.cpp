@@ -266,9 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, SoundCardUndockThenBrowse,
 TEST(SoundCardDock, BackKeyDuringTheDockSlideUndocksWithoutTheDockedState) {
     HeadlessApp app;
     OpenDeck(app);
-    Finger(app, "Deck.card[0]").Move(0, -12).Move(0, -40, 5);
-    ASSERT_TRUE(app.Holds("SoundCardDeck.isDocked == true"));
-    ASSERT_GT(app.Number("Deck.card[0].y"), SoundCard::kDockY);  // still sliding
+    ASSERT_NO_FATAL_FAILURE(StartDocking(app, 0));
     app.Run("key back\nwait 1.5");
     // The interrupted slide never ran its completion: nothing of the docked state is left.
     EXPECT_TRUE(app.Holds("SoundCardDeck.isDocked == false"));
