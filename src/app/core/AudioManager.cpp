@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // registry, so that building the rest of the scene (and decoding its pictures) overlaps them.
 struct PendingDecode {
     std::vector<fs::path> files;
-    std::vector<std::future<std::shared_ptr<AudioClip>>> results;
+    std::vector<std::future<JobOutcome<std::shared_ptr<AudioClip>>>> results;
 };
 
 std::unique_ptr<PendingDecode>& Pending() {
@@ -46,11 +46,9 @@ void FinishPending() {
     std::vector<std::shared_ptr<AudioClip>> decoded(job->files.size());
     std::vector<std::string> errors(job->files.size());
     for (size_t i = 0; i < job->files.size(); ++i) {
-        try {
-            decoded[i] = job->results[i].get();
-        } catch (const std::exception& e) {
-            errors[i] = e.what();
-        }
+        JobOutcome<std::shared_ptr<AudioClip>> outcome = job->results[i].get();
+        decoded[i] = std::move(outcome.value);
+        errors[i] = std::move(outcome.error);
     }
     auto& clips = Clips();
     for (size_t i = 0; i < job->files.size(); ++i) {
@@ -122,7 +120,13 @@ void AudioManager::Create() {
         for (const fs::path& file : job->files) {
             job->results.push_back(context_.runtime.Jobs().Run(
                 [audio, path = file.string(), name = file.stem().string()] {
-                    return audio->DecodeClip(path, name);
+                    JobOutcome<std::shared_ptr<AudioClip>> decoded;
+                    try {
+                        decoded.value = audio->DecodeClip(path, name);
+                    } catch (const std::exception& e) {
+                        decoded.error = e.what();
+                    }
+                    return decoded;
                 }));
         }
         Pending() = std::move(job);

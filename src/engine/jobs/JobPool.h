@@ -19,12 +19,24 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace sc {
+
+// What a task whose failure is part of normal running (a damaged file) returns: its value, or the
+// failure's message. Such a task catches its failure on the worker rather than letting the future
+// rethrow it: a rethrown exception is shared between the two threads by a count kept inside the C++
+// runtime, which ThreadSanitizer cannot see, so the worker's last release of it is reported as a
+// race with the main thread reading the message.
+template <class T>
+struct JobOutcome {
+    T value{};
+    std::string error;  // empty when the task succeeded
+};
 
 class JobPool {
 public:

@@ -202,8 +202,15 @@ void SpriteAtlas::LoadPage(size_t page) const {
     Page& p = pages_[page];
     if (p.tried || p.decoding.valid()) return;
     if (batchDepth_ > 0 && jobs_) {
-        p.decoding = jobs_->Run(
-            [renderer = renderer_, path = p.path] { return renderer->DecodeImage(path); });
+        p.decoding = jobs_->Run([renderer = renderer_, path = p.path] {
+            JobOutcome<std::unique_ptr<DecodedImage>> decoded;
+            try {
+                decoded.value = renderer->DecodeImage(path);
+            } catch (const RenderError& e) {
+                decoded.error = e.what();
+            }
+            return decoded;
+        });
         return;
     }
     FinishPage(page);
@@ -214,8 +221,14 @@ void SpriteAtlas::FinishPage(size_t page) const {
     p.tried = true;
     p.lastUse = ++useClock_;
     try {
-        std::unique_ptr<DecodedImage> image =
-            p.decoding.valid() ? p.decoding.get() : renderer_->DecodeImage(p.path);
+        std::unique_ptr<DecodedImage> image;
+        if (p.decoding.valid()) {
+            JobOutcome<std::unique_ptr<DecodedImage>> decoded = p.decoding.get();
+            if (!decoded.error.empty()) throw RenderError(decoded.error);
+            image = std::move(decoded.value);
+        } else {
+            image = renderer_->DecodeImage(p.path);
+        }
         // Room is made before the texture, so that the pages in memory never exceed the budget
         // by more than the picture being made into one.
         Trim(page, p.bytes);
@@ -294,7 +307,7 @@ void SpriteAtlas::AbandonBatch() const {
 std::optional<size_t> SpriteAtlas::FinishDecoded(bool& finished) const {
     std::optional<size_t> waiting;
     for (size_t page = 0; page < pages_.size(); ++page) {
-        std::future<std::unique_ptr<DecodedImage>>& decoding = pages_[page].decoding;
+        auto& decoding = pages_[page].decoding;
         if (!decoding.valid()) continue;
         if (decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
             FinishPage(page);

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/jobs/JobPool.h"
 #include "engine/scene/AtlasError.h"
 #include "engine/scene/Parts.h"
 
@@ -34,7 +35,6 @@ namespace sc {
 
 class IRenderer;
 class DecodedImage;
-class JobPool;
 
 class SpriteAtlas {
 public:
@@ -78,8 +78,8 @@ private:
         std::string path;
         std::shared_ptr<ITexture> texture;
         bool tried = false;
-        std::future<std::unique_ptr<DecodedImage>> decoding;  // started in a batch
-        size_t bytes = 0;                                     // decoded, from the PNG header's size
+        std::future<JobOutcome<std::unique_ptr<DecodedImage>>> decoding;  // started in a batch
+        size_t bytes = 0;      // decoded, from the PNG header's size
         uint64_t lastUse = 0;  // useClock_ when last asked for or drawn
     };
     class Keeper;
