@@ -393,6 +393,15 @@ void SoundCardDeck::ExitSingALong() {
     GoToReady();
 }
 
+std::vector<SoundCard*> SoundCardDeck::CellsShowing(const ModelSoundCard& model) const {
+    std::vector<SoundCard*> cells;
+    for (CarouselCell* shown : scroller->ActiveCells()) {
+        auto* card = static_cast<SoundCard*>(shown);
+        if (card->model == &model) cells.push_back(card);
+    }
+    return cells;
+}
+
 void SoundCardDeck::OnClickFlip() {
     if (currentIndex < 0 || currentIndex >= static_cast<int>(list.size()) || !currentSoundCard)
         return;
@@ -407,12 +416,9 @@ void SoundCardDeck::OnClickFlip() {
     // and when the current card is out of view there is nothing to turn.
     SoundCard* cell = currentSoundCard;
     if (cell->model != &list[index]) {
-        cell = nullptr;
-        for (CarouselCell* shown : scroller->ActiveCells()) {
-            auto* card = static_cast<SoundCard*>(shown);
-            if (card->model == &list[index]) cell = card;
-        }
-        if (!cell) return;
+        const std::vector<SoundCard*> showing = CellsShowing(list[index]);
+        if (showing.empty()) return;
+        cell = showing.back();
     }
     AudioManager::Current().Play("flip");
     buttonFlip->button->interactable = false;
@@ -431,9 +437,8 @@ void SoundCardDeck::OnClickFlip() {
             // Every cell that shows this card turns to the new side: the one the turn started
             // on, or another that the row bound to it meanwhile. A cell bound to another card
             // keeps that card's picture.
-            for (CarouselCell* shown : scroller->ActiveCells()) {
-                auto* card = static_cast<SoundCard*>(shown);
-                if (card->model == &model && card->image && card->image->image)
+            for (SoundCard* card : CellsShowing(model)) {
+                if (card->image && card->image->image)
                     card->image->image->sprite = AtlasManager::CardSprite(name);
             }
         }

@@ -116,6 +116,8 @@ private:
     void BuildList();
     // The back key closes the topmost open dialog; false when none is open.
     bool CloseTopDialog();
+    // The row's cells bound to `model` now (more than one while the row wraps round).
+    std::vector<SoundCard*> CellsShowing(const ModelSoundCard& model) const;
     void ShowTopPanelNow(bool show);
     void SetTopPanelOrder(int order);
     int listGeneration_ = 0;

@@ -22,10 +22,7 @@ size_t Count(const std::string& text, const std::string& part) {
 TEST(DeckTour, PlaysPausesResumesEndsFlipsAndSaysTheWordWithItsScreenshots) {
     TempDir dir("decktour");
     const std::filesystem::path data = dir.Path() / "data";
-    std::filesystem::create_directories(data);
-    std::filesystem::copy_file(
-        std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket/videos/pack1_video_01.mp4",
-        data / "pack1_video_01.mp4");
+    StoreFirstDemoClip(data);
     const auto run = RunSoundCards(
         {"--headless", "--script", std::string(SC_TEST_SOURCE_DIR) + "/e2e/deck_tour.txt",
          "--content", SC_TEST_CONTENT_DIR, "--data-dir", data.string()},

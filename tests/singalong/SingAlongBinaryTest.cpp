@@ -28,10 +28,7 @@ TEST(SingAlongBinary, ASpokenPhraseMovesTheBarsAndItsScoreIsKeptAcrossLaunches) 
     const std::string speak = "espeak-ng -a 200 -s 120 -w " + ShellQuote(dir / "phrase.wav") +
                               " 'Twinkle, twinkle, little star, how I wonder what you are'";
     ASSERT_EQ(std::system(speak.c_str()), 0) << "espeak-ng (scripts/bootstrap.sh installs it)";
-    std::filesystem::create_directories(dir.Path() / "data");
-    std::filesystem::copy_file(
-        std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket/videos/pack1_video_01.mp4",
-        dir.Path() / "data/pack1_video_01.mp4");
+    StoreFirstDemoClip(dir.Path() / "data");
 
     WriteFile(dir / "sing.txt", R"(wait-until log ~ "Scene loaded: MainScene" 10
 wait 0.5

@@ -57,10 +57,7 @@ TEST(SingAlongWithoutAudio, AWindowStartsWithoutAMicrophoneAndItsNullOutputKeeps
 // shown and kept. The one line about the missing microphone is the only complaint.
 TEST(SingAlongWithoutAudio, TheAppInAWindowSingsAlongWithoutAVoiceAndStoresAScore) {
     TempDir dir("no-audio-window");
-    std::filesystem::create_directories(dir.Path() / "data");
-    std::filesystem::copy_file(
-        std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket/videos/pack1_video_01.mp4",
-        dir.Path() / "data/pack1_video_01.mp4");
+    StoreFirstDemoClip(dir.Path() / "data");
     WriteFile(dir / "sing.txt", R"(wait-until log ~ "Scene loaded: MainScene" 10
 wait 0.5
 tap PackSelector.buttonStart

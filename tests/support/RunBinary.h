@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,6 +45,14 @@ inline BinaryRun RunSoundCards(const std::vector<std::string>& args, const std::
 inline void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// Makes the data folder `data` holding the first demo card's clip, as if it had been downloaded.
+inline void StoreFirstDemoClip(const std::filesystem::path& data) {
+    std::filesystem::create_directories(data);
+    std::filesystem::copy_file(
+        std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket/videos/pack1_video_01.mp4",
+        data / "pack1_video_01.mp4");
 }
 
 }  // namespace sc::test

@@ -148,9 +148,9 @@ void SceneRenderer::Replay(const std::string* screenshotPath, size_t unchanged) 
     size_t from = 0;
     // The kept calls are always the start of the frame drawn last (taken from it, or that frame
     // began with them), on its surface: they fit when this frame begins as that one for as long.
-    const bool keptFits = !kept_.empty() && kept_.size() <= unchanged;
+    const bool keptFits = keptCalls_ > 0 && keptCalls_ <= unchanged;
     if (keptFits && renderer_.BeginFrameFromKept()) {
-        from = kept_.size();
+        from = keptCalls_;
         ++framesFromKept_;
         // The clip in force where the kept calls end.
         for (size_t i = from; i-- > 0;) {
@@ -160,15 +160,13 @@ void SceneRenderer::Replay(const std::string* screenshotPath, size_t unchanged) 
             }
         }
     } else {
-        kept_.clear();
+        keptCalls_ = 0;
         renderer_.BeginFrame(clearColor);
     }
     // This frame begins as the last one did: keep that start for the frames that follow.
     const size_t keepAt = from == 0 && unchanged > 0 && WorthKeeping(unchanged) ? unchanged : 0;
     for (size_t i = from; i < shown_.size(); ++i) {
-        if (i == keepAt && keepAt > 0 && renderer_.KeepFrameStart()) {
-            kept_.assign(shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(keepAt));
-        }
+        if (i == keepAt && keepAt > 0 && renderer_.KeepFrameStart()) keptCalls_ = keepAt;
         const Command& c = shown_[i];
         if (c.isClip) {
             renderer_.SetClip(c.rect);

@@ -86,8 +86,9 @@ private:
     bool drawnOnce_ = false;
     bool redrawRequested_ = false;
     uint64_t pass_ = 0;  // frames collected, for the atlases' pages in use
-    // The calls behind the renderer's kept picture, always the start of shown_; holds textures.
-    std::vector<Command> kept_;
+    // How many calls the renderer's kept picture holds: always the start of shown_, which holds
+    // their textures (so none of them is taken for a later texture at its address).
+    size_t keptCalls_ = 0;
     uint64_t framesFromKept_ = 0;
     uint64_t framesDrawn_ = 0;
     uint64_t framesSkipped_ = 0;

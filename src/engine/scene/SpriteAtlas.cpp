@@ -77,6 +77,7 @@ SpriteAtlas& SpriteAtlas::operator=(SpriteAtlas&& other) noexcept {
     if (keeper_) keeper_->atlas = nullptr;
     renderer_ = other.renderer_;
     batchDepth_ = other.batchDepth_;
+    jobs_ = other.jobs_;
     pages_ = std::move(other.pages_);
     sprites_ = std::move(other.sprites_);
     keeper_ = std::move(other.keeper_);
@@ -193,7 +194,7 @@ SpriteAtlas SpriteAtlas::Load(IRenderer& renderer, const std::string& basePath) 
         sprite->rect = e.rect;
         sprite->source = atlas.keeper_;
         sprite->page = e.page;
-        atlas.sprites_.emplace(e.name, PageSprite{sprite, e.page});
+        atlas.sprites_.emplace(e.name, std::move(sprite));
     }
     return atlas;
 }
@@ -237,8 +238,8 @@ void SpriteAtlas::FinishPage(size_t page) const {
         log::Error("Atlas page not loaded: {}", e.what());
         return;
     }
-    for (auto& [name, entry] : sprites_) {
-        if (entry.page == page) entry.sprite->texture = p.texture;
+    for (auto& [name, sprite] : sprites_) {
+        if (sprite->page == page) sprite->texture = p.texture;
     }
     Trim(page, 0);
 }
@@ -260,8 +261,8 @@ void SpriteAtlas::DropPage(size_t page) const {
     Page& p = pages_[page];
     p.texture.reset();
     p.tried = false;
-    for (auto& [name, entry] : sprites_) {
-        if (entry.page == page) entry.sprite->texture = nullptr;
+    for (auto& [name, sprite] : sprites_) {
+        if (sprite->page == page) sprite->texture = nullptr;
     }
     log::Debug("Atlas page dropped: {}", p.path);
 }
@@ -356,9 +357,10 @@ void SpriteAtlas::FinishBatches(const std::vector<const SpriteAtlas*>& closing) 
 std::shared_ptr<const Sprite> SpriteAtlas::GetSprite(std::string_view name) const {
     const auto it = sprites_.find(name);
     if (it == sprites_.end()) return nullptr;
-    pages_[it->second.page].lastUse = ++useClock_;
-    LoadPage(it->second.page);
-    return it->second.sprite;
+    const size_t page = it->second->page;
+    pages_[page].lastUse = ++useClock_;
+    LoadPage(page);
+    return it->second;
 }
 
 size_t SpriteAtlas::LoadedPageCount() const {

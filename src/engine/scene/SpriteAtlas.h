@@ -83,10 +83,6 @@ private:
         uint64_t lastUse = 0;  // useClock_ when last asked for or drawn
     };
     class Keeper;
-    struct PageSprite {
-        std::shared_ptr<Sprite> sprite;  // its texture is set when its page is loaded
-        size_t page = 0;
-    };
     void LoadPage(size_t page) const;
     void FinishPage(size_t page) const;
     // Finishes the pages whose decoding has ended; the first page still decoding, if any.
@@ -109,7 +105,8 @@ private:
     mutable int batchDepth_ = 0;
     mutable JobPool* jobs_ = nullptr;  // while a batch is open
     mutable std::vector<Page> pages_;
-    std::map<std::string, PageSprite, std::less<>> sprites_;
+    // Each sprite knows its page; its texture is set when that page is loaded.
+    std::map<std::string, std::shared_ptr<Sprite>, std::less<>> sprites_;
 };
 
 }  // namespace sc

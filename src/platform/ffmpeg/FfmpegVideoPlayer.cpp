@@ -180,7 +180,6 @@ void FfmpegVideoPlayer::UploadPending() {
     AVFrame* frame = pending_;
     if (!frame || !texture_) return;
     pending_ = nullptr;
-    texture_->UploadWhenDrawn(nullptr);
     struct GiveBack {
         FfmpegVideoDecoder& decoder;
         AVFrame* frame;
