@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Renderer.h"
+#include "ports/Renderer.h"
 
 namespace sc::bench {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/LocalizationService.h"
+#include "core/LocalizationService.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "CopyRenderer.h"
-#include "engine/log/Log.h"
+#include "adapters/ffmpeg/FfmpegVideoSystem.h"
+#include "adapters/mixer/Mixer.h"
+#include "base/Log.h"
 #include "host/AudioComposition.h"
-#include "platform/audio/Mixer.h"
-#include "platform/ffmpeg/FfmpegVideoSystem.h"
 
 namespace sc {
 namespace {

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/log/Log.h"
+#include "adapters/sdl/SdlHost.h"
+#include "base/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneRenderer.h"
-#include "platform/sdl/SdlHost.h"
 
 namespace sc {
 namespace {

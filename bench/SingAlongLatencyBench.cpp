@@ -27,13 +27,13 @@
 #include <random>
 #include <vector>
 
+#include "adapters/mixer/Mixer.h"
+#include "adapters/mixer/MixerSource.h"
+#include "adapters/mixer/Spectrum.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
-#include "platform/audio/Mixer.h"
-#include "platform/audio/MixerSource.h"
-#include "platform/audio/Spectrum.h"
-#include "singalong/LiveSingRig.h"
-#include "singalong/VisualizerScript.h"
+#include "features/singalong/LiveSingRig.h"
+#include "features/singalong/VisualizerScript.h"
 
 namespace sc {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ffmpeg/FfmpegAudioDecoder.h"
+#include "adapters/ffmpeg/FfmpegAudioDecoder.h"
 
 namespace sc {
 namespace {

@@ -22,10 +22,10 @@
 #include <memory>
 #include <string>
 
-#include "app/Splash.h"
-#include "app/core/Settings.h"
-#include "engine/log/Log.h"
+#include "base/Log.h"
+#include "core/Settings.h"
 #include "engine/scene/Runtime.h"
+#include "features/shell/Splash.h"
 #include "host/AppHost.h"
 
 namespace sc {

@@ -33,16 +33,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/SoundCardApplicationManager.h"
-#include "catalogue/NamingRules.h"
-#include "catalogue/SoundCardData.h"
-#include "engine/log/Log.h"
+#include "adapters/curl/CurlStorage.h"
+#include "base/Log.h"
 #include "engine/widgets/UIElement.h"
-#include "platform/curl/CurlStorage.h"
+#include "features/catalogue/NamingRules.h"
+#include "features/catalogue/SoundCardData.h"
+#include "features/shell/SoundCardApplicationManager.h"
+#include "features/video/DownloadPopup.h"
+#include "features/video/VideoTestRig.h"
 #include "support/CuttingProxy.h"
 #include "support/NginxServer.h"
-#include "video/DownloadPopup.h"
-#include "video/VideoTestRig.h"
 
 namespace sc {
 namespace {

@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
+#include "adapters/sdl/SdlHost.h"
+#include "base/Log.h"
 #include "engine/jobs/JobPool.h"
-#include "engine/log/Log.h"
 #include "engine/scene/SpriteAtlas.h"
-#include "platform/sdl/SdlHost.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "platform/FileUri.h"
-#include "platform/curl/BucketAddress.h"
-#include "platform/curl/UriPath.h"
+#include "adapters/curl/BucketAddress.h"
+#include "adapters/curl/UriPath.h"
+#include "ports/FileUri.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "catalogue/NamingRules.h"
-#include "catalogue/PackBuilder.h"
-#include "catalogue/SoundCardData.h"
+#include "features/catalogue/NamingRules.h"
+#include "features/catalogue/PackBuilder.h"
+#include "features/catalogue/SoundCardData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view json(reinterpret_cast<const char*>(data), size);

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "app/scenes/Layout.h"
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
+#include "scenes/Layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "engine/log/Log.h"
-#include "platform/curl/CurlRemoteConfig.h"
+#include "adapters/curl/CurlRemoteConfig.h"
+#include "base/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path file = sc::fuzz::ScratchDir() / "RemoteConfig.json";

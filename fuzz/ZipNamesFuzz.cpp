@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ZipChecks.h"
-#include "platform/zip/ZipArchive.h"
+#include "adapters/zip/ZipArchive.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "ZipChecks.h"
-#include "platform/zip/ZipArchive.h"
+#include "adapters/zip/ZipArchive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto sandbox = sc::fuzz::ScratchDir() / "raw";

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "../CopyRenderer.h"
-#include "engine/log/Log.h"
+#include "adapters/ffmpeg/FfmpegVideoSystem.h"
+#include "base/Log.h"
 #include "host/AudioComposition.h"
-#include "platform/ffmpeg/FfmpegVideoSystem.h"
 
 namespace {
 

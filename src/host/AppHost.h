@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/core/AppContext.h"
-#include "app/core/Settings.h"
+#include "core/AppContext.h"
+#include "core/Settings.h"
 #include "engine/automation/ScriptRunner.h"
 #include "engine/time/FramePacer.h"
 #include "host/FrameStats.h"

@@ -1,7 +1,7 @@
 #include "host/AudioComposition.h"
 
-#include "platform/ffmpeg/FfmpegAudioDecoder.h"
-#include "platform/sdl/SdlAudioOutput.h"
+#include "adapters/ffmpeg/FfmpegAudioDecoder.h"
+#include "adapters/sdl/SdlAudioOutput.h"
 
 namespace sc {
 

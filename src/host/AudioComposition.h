@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/audio/MixerAudioSystem.h"
+#include "adapters/mixer/MixerAudioSystem.h"
 
 namespace sc {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 
 namespace sc {
 

@@ -6,12 +6,12 @@
 #include <iostream>
 #include <string>
 
-#include "app/scenes/Scenes.h"
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "engine/scene/Runtime.h"
 #include "host/AppHost.h"
 #include "host/DataFolderMove.h"
 #include "host/SettingsLoader.h"
+#include "scenes/Scenes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/sqlite/SqlitePreferences.h"
+#include "adapters/sqlite/SqlitePreferences.h"
 #include "support/RunBinary.h"
 
 namespace sc::test {

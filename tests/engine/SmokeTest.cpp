@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/math/Types.h"
+#include "base/Types.h"
 
 TEST(MathTypes, HsvRoundTrip) {
     const sc::Color c = sc::ColorFromHSV(0.3f, 0.8f, 1.0f);

@@ -3,25 +3,25 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/SoundCardApplicationManager.h"
-#include "catalogue/NamingRules.h"
-#include "deck/DeckGestures.h"
-#include "deck/SoundCard.h"
-#include "deck/SoundCardDeck.h"
+#include "base/Log.h"
 #include "engine/input/EventSystem.h"
-#include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/Carousel.h"
 #include "engine/widgets/Dropdown.h"
 #include "engine/widgets/UIElement.h"
-#include "platform/VideoPlayer.h"
-#include "singalong/ScoreManager.h"
-#include "singalong/StarContainer.h"
+#include "features/catalogue/NamingRules.h"
+#include "features/deck/DeckGestures.h"
+#include "features/deck/SoundCard.h"
+#include "features/deck/SoundCardDeck.h"
+#include "features/shell/SoundCardApplicationManager.h"
+#include "features/singalong/ScoreManager.h"
+#include "features/singalong/StarContainer.h"
+#include "features/ui/Popup.h"
+#include "features/video/AdjustVideo.h"
+#include "features/video/DownloadPopup.h"
+#include "ports/VideoPlayer.h"
 #include "support/HeadlessApp.h"
-#include "ui/Popup.h"
-#include "video/AdjustVideo.h"
-#include "video/DownloadPopup.h"
 
 namespace sc::test {
 

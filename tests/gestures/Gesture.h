@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/math/Types.h"
+#include "base/Types.h"
 
 namespace sc::test {
 

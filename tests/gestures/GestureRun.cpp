@@ -7,21 +7,21 @@
 #include <filesystem>
 #include <sstream>
 
-#include "deck/DeckGestures.h"
-#include "deck/SoundCard.h"
-#include "deck/SoundCardDeck.h"
 #include "engine/input/EventSystem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/Carousel.h"
+#include "features/deck/DeckGestures.h"
+#include "features/deck/SoundCard.h"
+#include "features/deck/SoundCardDeck.h"
+#include "features/packs/PackSelector.h"
+#include "features/ui/Popup.h"
+#include "features/video/AdjustVideo.h"
 #include "gestures/AppInvariants.h"
-#include "packs/PackSelector.h"
-#include "platform/VideoPlayer.h"
+#include "ports/VideoPlayer.h"
 #include "support/HeadlessApp.h"
 #include "support/HttpFaultServer.h"
 #include "support/TempDir.h"
-#include "ui/Popup.h"
-#include "video/AdjustVideo.h"
 
 namespace sc::test {
 

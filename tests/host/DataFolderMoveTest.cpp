@@ -7,8 +7,8 @@
 #include <functional>
 #include <sstream>
 
+#include "adapters/sqlite/SqlitePreferences.h"
 #include "host/DataFolderMove.h"
-#include "platform/sqlite/SqlitePreferences.h"
 #include "support/TempDir.h"
 
 namespace sc {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Storage.h"
+#include "ports/Storage.h"
 
 namespace sc::test {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Renderer.h"
-#include "platform/VideoPlayer.h"
+#include "ports/Renderer.h"
+#include "ports/VideoPlayer.h"
 
 namespace sc::test {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "base/Log.h"
 #include "engine/automation/PathResolver.h"
 #include "engine/automation/ScriptRunner.h"
-#include "engine/log/Log.h"
 #include "engine/scene/Runtime.h"
 #include "host/AppHost.h"
 #include "support/TempDir.h"

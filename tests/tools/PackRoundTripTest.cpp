@@ -9,11 +9,11 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "app/core/LocalizationService.h"
-#include "catalogue/NamingRules.h"
-#include "catalogue/SoundCardData.h"
-#include "platform/curl/BucketManifest.h"
-#include "platform/ffmpeg/FfmpegAudioDecoder.h"
+#include "adapters/curl/BucketManifest.h"
+#include "adapters/ffmpeg/FfmpegAudioDecoder.h"
+#include "core/LocalizationService.h"
+#include "features/catalogue/NamingRules.h"
+#include "features/catalogue/SoundCardData.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 #include "tools/pack/MediaProbe.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ffmpeg/FfmpegUtil.h"
+#include "adapters/ffmpeg/FfmpegUtil.h"
 
 namespace sc::pack {
 

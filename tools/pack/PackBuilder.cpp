@@ -16,12 +16,12 @@
 #include <set>
 #include <thread>
 
-#include "app/core/LocalizationService.h"
-#include "catalogue/NamingRules.h"
-#include "catalogue/SoundCardData.h"
+#include "adapters/curl/ObjectDigest.h"
+#include "adapters/ffmpeg/FfmpegProbe.h"
+#include "core/LocalizationService.h"
+#include "features/catalogue/NamingRules.h"
+#include "features/catalogue/SoundCardData.h"
 #include "host/StandardPaths.h"
-#include "platform/curl/ObjectDigest.h"
-#include "platform/ffmpeg/FfmpegProbe.h"
 #include "tools/pack/AtlasPacker.h"
 #include "tools/pack/ClipEncoder.h"
 #include "tools/pack/ExternalTool.h"

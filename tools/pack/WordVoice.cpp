@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Audio.h"
-#include "platform/ffmpeg/FfmpegAudioDecoder.h"
+#include "adapters/ffmpeg/FfmpegAudioDecoder.h"
+#include "ports/Audio.h"
 #include "tools/pack/ExternalTool.h"
 
 namespace sc::pack {

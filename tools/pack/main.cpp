@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "tools/pack/PackBuilder.h"
 #include "tools/pack/Progress.h"
 

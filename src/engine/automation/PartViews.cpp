@@ -2,8 +2,8 @@
 
 #include "engine/scene/Parts.h"
 #include "engine/widgets/Carousel.h"
-#include "platform/Audio.h"
-#include "platform/VideoPlayer.h"
+#include "ports/Audio.h"
+#include "ports/VideoPlayer.h"
 
 namespace sc {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 

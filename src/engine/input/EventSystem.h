@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/math/Types.h"
+#include "base/Types.h"
 
 namespace sc {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/Lifetime.h"
-#include "engine/log/Log.h"
+#include "base/Lifetime.h"
+#include "base/Log.h"
 #include "engine/routine/DueTime.h"
 #include "engine/routine/ExceptionText.h"
 #include "engine/time/Clock.h"

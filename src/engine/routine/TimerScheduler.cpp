@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Lifetime.h"
-#include "engine/log/Log.h"
+#include "base/Lifetime.h"
+#include "base/Log.h"
 #include "engine/routine/DueTime.h"
 #include "engine/routine/ExceptionText.h"
 #include "engine/time/Clock.h"

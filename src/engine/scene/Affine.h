@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/math/Types.h"
+#include "base/Types.h"
 
 namespace sc {
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "engine/core/Lifetime.h"
+#include "base/Lifetime.h"
 #include "engine/reflect/Reflectable.h"
 
 namespace sc {

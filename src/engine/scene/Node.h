@@ -12,9 +12,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/Lifetime.h"
-#include "engine/core/ThreadCheck.h"
-#include "engine/math/Types.h"
+#include "base/Lifetime.h"
+#include "base/ThreadCheck.h"
+#include "base/Types.h"
 #include "engine/scene/Affine.h"
 #include "engine/scene/Parts.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Lifetime.h"
-#include "engine/math/Types.h"
+#include "base/Lifetime.h"
+#include "base/Types.h"
 
 namespace sc {
 

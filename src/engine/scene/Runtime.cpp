@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "engine/scene/Component.h"
 
 namespace sc {

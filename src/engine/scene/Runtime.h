@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ThreadCheck.h"
+#include "base/ThreadCheck.h"
 #include "engine/input/EventSystem.h"
 #include "engine/jobs/JobPool.h"
 #include "engine/reflect/Reflectable.h"

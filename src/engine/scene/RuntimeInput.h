@@ -3,7 +3,7 @@
 // runtime's input system and screen.
 
 #include "engine/scene/Runtime.h"
-#include "platform/Input.h"
+#include "ports/Input.h"
 
 namespace sc {
 

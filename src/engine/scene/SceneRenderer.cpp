@@ -6,7 +6,7 @@
 
 #include "engine/input/EventSystem.h"
 #include "engine/scene/Runtime.h"
-#include "platform/Renderer.h"
+#include "ports/Renderer.h"
 
 namespace sc {
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Types.h"
+#include "base/Types.h"
 
 namespace sc {
 

@@ -11,9 +11,9 @@
 #include <optional>
 #include <sstream>
 
+#include "base/Log.h"
 #include "engine/jobs/JobPool.h"
-#include "engine/log/Log.h"
-#include "platform/Renderer.h"
+#include "ports/Renderer.h"
 
 namespace sc {
 namespace {

@@ -5,9 +5,9 @@
 #include <exception>
 #include <numbers>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "engine/scene/Node.h"
-#include "platform/Audio.h"
+#include "ports/Audio.h"
 
 namespace sc {
 

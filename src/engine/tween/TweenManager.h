@@ -18,9 +18,9 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/Lifetime.h"
-#include "engine/core/ThreadCheck.h"
-#include "engine/math/Types.h"
+#include "base/Lifetime.h"
+#include "base/ThreadCheck.h"
+#include "base/Types.h"
 #include "engine/tween/TweenRef.h"
 
 namespace sc {

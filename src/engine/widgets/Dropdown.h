@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/math/Types.h"
+#include "base/Types.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Parts.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/UIElement.h"

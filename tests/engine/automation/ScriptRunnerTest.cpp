@@ -2,12 +2,12 @@
 
 #include <map>
 
-#include "app/scenes/demo/DemoScene.h"
+#include "base/Log.h"
 #include "engine/automation/ScriptRunner.h"
-#include "engine/log/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/UIElement.h"
+#include "scenes/demo/DemoScene.h"
 
 namespace sc {
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "engine/core/ThreadCheck.h"
+#include "base/ThreadCheck.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/UIElement.h"

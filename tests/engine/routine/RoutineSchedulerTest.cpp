@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Lifetime.h"
-#include "engine/log/Log.h"
+#include "base/Lifetime.h"
+#include "base/Log.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/time/Clock.h"
 

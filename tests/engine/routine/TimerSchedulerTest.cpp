@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/core/Lifetime.h"
-#include "engine/log/Log.h"
+#include "base/Lifetime.h"
+#include "base/Log.h"
 #include "engine/routine/TimerScheduler.h"
 #include "engine/time/Clock.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"

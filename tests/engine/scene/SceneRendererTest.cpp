@@ -11,7 +11,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneRenderer.h"
-#include "platform/Renderer.h"
+#include "ports/Renderer.h"
 
 namespace sc {
 namespace {

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <string>
 
+#include "adapters/sdl/SdlHost.h"
+#include "adapters/sdl/SdlTestSupport.h"
+#include "base/Log.h"
 #include "engine/jobs/JobPool.h"
-#include "engine/log/Log.h"
 #include "engine/scene/SpriteAtlas.h"
-#include "platform/sdl/SdlHost.h"
-#include "platform/sdl/SdlTestSupport.h"
 
 namespace sc {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/log/Log.h"
+#include "base/Log.h"
 #include "engine/scene/Parts.h"
 #include "engine/tween/TweenManager.h"
-#include "platform/Audio.h"
+#include "ports/Audio.h"
 
 namespace sc {
 namespace {

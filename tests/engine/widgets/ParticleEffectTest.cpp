@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "adapters/ffmpeg/FakeRenderer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/SceneRenderer.h"
 #include "engine/widgets/ParticleEffect.h"
-#include "platform/ffmpeg/FakeRenderer.h"
 
 namespace sc {
 namespace {

@@ -1,0 +1,251 @@
+#include "adapters/sdl/SdlHost.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "base/Log.h"
+
+namespace sc {
+namespace {
+
+// Whether the machine offers a graphics processor to draw with. On Linux that is a render node of
+// the kernel's graphics drivers; elsewhere it is taken for granted.
+bool HasGraphicsProcessor() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+// Whether an OpenGL renderer draws on the CPU (Mesa's llvmpipe and softpipe, other software
+// rasterisers), read from its GL_RENDERER string.
+bool DrawsOnTheCpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+        std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const auto* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name) return false;
+    const std::string text = name;
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+        if (text.find(soft) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
+    if (options_.width <= 0) options_.width = 1920;
+    if (options_.height <= 0) options_.height = 1080;
+    if (options_.headless) {
+        // Overrides SDL_VIDEODRIVER from the environment too: a headless run never opens a display.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        // Otherwise SDL presents the software frame through an EGL renderer (Mesa's llvmpipe
+        // here), which costs a texture upload per frame and leaks at exit.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    }
+    // Touches arrive as finger events only; without these each tap would come twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The back key of phones arrives as SDL_SCANCODE_AC_BACK instead of ending the activity.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        throw RenderError(std::string("SDL video could not start: ") + SDL_GetError());
+    }
+
+    const Uint32 windowFlags =
+        options_.headless ? 0u : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options_.width, options_.height, windowFlags);
+    if (!window_) {
+        const std::string error = SDL_GetError();
+        SDL_Quit();
+        throw RenderError("window could not be created: " + error);
+    }
+
+    SDL_Renderer* renderer = nullptr;
+    // A renderer asked for by name (SDL_RENDER_DRIVER) is taken as it is.
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool chosen = asked && *asked;
+    if (!options_.headless && (chosen || HasGraphicsProcessor())) {
+        renderer =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer) {
+            log::Warn("No accelerated renderer ({}); drawing in software", SDL_GetError());
+        } else if (!chosen && DrawsOnTheCpu(renderer)) {
+            log::Info("OpenGL draws on the CPU here; drawing with SDL's software renderer");
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
+    }
+    if (!renderer) {
+        // The software frame goes to the window as it is, not through an OpenGL texture.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+        // No vsync: the frame loop paces itself, and SDL would otherwise sleep in every present.
+        renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) {
+        const std::string error = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        throw RenderError("renderer could not be created: " + error);
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    rendererName_ = info.name ? info.name : "?";
+    log::Info("Renderer: {} ({}, {}x{})", rendererName_, SDL_GetCurrentVideoDriver(),
+              options_.width, options_.height);
+    renderer_ = std::make_unique<SdlRenderer>(renderer, options_.fonts);
+}
+
+SdlHost::~SdlHost() {
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+Vec2 SdlHost::MouseToScreen(int x, int y) const {
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    const float outW = static_cast<float>(OutputWidth()), outH = static_cast<float>(OutputHeight());
+    // Window coordinates differ from pixels on high-density screens.
+    const float sx = winW > 0 ? outW / winW : 1.0f, sy = winH > 0 ? outH / winH : 1.0f;
+    return {x * sx, outH - y * sy};
+}
+
+Vec2 SdlHost::FingerToScreen(float x, float y) const {
+    const float outW = static_cast<float>(OutputWidth()), outH = static_cast<float>(OutputHeight());
+    return {x * outW, outH - y * outH};
+}
+
+bool SdlHost::PumpEvents(IInputSink& input) {
+    bool keepRunning = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (!HandleEvent(e, input)) keepRunning = false;
+    }
+    return keepRunning;
+}
+
+bool SdlHost::WaitEvents(IInputSink& input, double seconds) {
+    SDL_Event e;
+    // SDL waits in whole milliseconds; a shorter wait only looks for events already there.
+    const int ms = seconds > 0 ? static_cast<int>(std::floor(seconds * 1000.0)) : 0;
+    bool keepRunning = true;
+    if ((ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e)) == 1) {
+        if (!HandleEvent(e, input)) keepRunning = false;
+    }
+    return PumpEvents(input) && keepRunning;
+}
+
+bool SdlHost::TakeRedrawRequest() {
+    const bool requested = redrawRequested_;
+    redrawRequested_ = false;
+    return requested;
+}
+
+bool SdlHost::HandleEvent(const SDL_Event& e, IInputSink& input) {
+    switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            return false;
+
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                pointer_)
+                break;
+            pointer_ = ActivePointer{.mouse = true};
+            input.PointerDown(MouseToScreen(e.button.x, e.button.y), kMousePointerId);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !pointer_ || !pointer_->mouse) break;
+            input.PointerMove(MouseToScreen(e.motion.x, e.motion.y), kMousePointerId);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                !pointer_ || !pointer_->mouse) {
+                break;
+            }
+            pointer_.reset();
+            input.PointerUp(MouseToScreen(e.button.x, e.button.y), kMousePointerId);
+            break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            const float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            input.Wheel(MouseToScreen(e.wheel.mouseX, e.wheel.mouseY),
+                        {e.wheel.preciseX * sign, e.wheel.preciseY * sign});
+            break;
+        }
+
+        case SDL_FINGERDOWN:
+            if (pointer_) break;
+            pointer_ = ActivePointer{
+                .mouse = false, .touchId = e.tfinger.touchId, .fingerId = e.tfinger.fingerId};
+            input.PointerDown(FingerToScreen(e.tfinger.x, e.tfinger.y), kTouchPointerId);
+            break;
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (!pointer_ || pointer_->mouse || pointer_->touchId != e.tfinger.touchId ||
+                pointer_->fingerId != e.tfinger.fingerId) {
+                break;
+            }
+            const Vec2 p = FingerToScreen(e.tfinger.x, e.tfinger.y);
+            if (e.type == SDL_FINGERMOTION) {
+                input.PointerMove(p, kTouchPointerId);
+            } else {
+                pointer_.reset();
+                input.PointerUp(p, kTouchPointerId);
+            }
+            break;
+        }
+
+        case SDL_KEYUP:
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+                e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+                input.BackKey();
+            }
+            break;
+
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    input.ScreenResized(OutputWidth(), OutputHeight());
+                    redrawRequested_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    redrawRequested_ = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            redrawRequested_ = true;
+            break;
+
+        default:
+            break;
+    }
+    return true;
+}
+
+}  // namespace sc

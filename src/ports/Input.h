@@ -1,0 +1,21 @@
+#pragma once
+// Input port: what a window host reports of the user's gestures, keys and screen, in screen pixels
+// with y up. The runtime's input system is behind it; the host that owns the window feeds it.
+
+#include "base/Types.h"
+
+namespace sc {
+
+class IInputSink {
+public:
+    virtual ~IInputSink() = default;
+    virtual void PointerDown(Vec2 position, int pointerId) = 0;
+    virtual void PointerMove(Vec2 position, int pointerId) = 0;
+    virtual void PointerUp(Vec2 position, int pointerId) = 0;
+    virtual void Wheel(Vec2 position, Vec2 delta) = 0;
+    virtual void BackKey() = 0;
+    // The drawing surface changed size (a rotation, a resized window).
+    virtual void ScreenResized(int width, int height) = 0;
+};
+
+}  // namespace sc

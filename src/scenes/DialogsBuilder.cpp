@@ -1,0 +1,96 @@
+#include "core/AppContext.h"
+#include "core/ButtonToyLink.h"
+#include "core/LocalizedDropdown.h"
+#include "core/Settings.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Runtime.h"
+#include "engine/widgets/Dropdown.h"
+#include "engine/widgets/UIElement.h"
+#include "features/shell/SettingsManager.h"
+#include "features/shell/SoundCardApplicationManager.h"
+#include "features/ui/Popup.h"
+#include "features/video/DownloadPopup.h"
+#include "scenes/Layout.h"
+#include "scenes/SceneBuilders.h"
+
+namespace sc {
+namespace {
+
+// A dialog layer of the layout made a hidden UI element of the same name. A dialog opens above
+// the dialogs already shown.
+Node& DialogLayer(const Layout& layout, Node& canvas, const char* name) {
+    Node& layer = layout.Find(canvas, name);
+    layer.AddComponent<UIElement>(name, UIElementManager::kDefaultCategory, false).raiseOnShow =
+        true;
+    return layer;
+}
+
+}  // namespace
+
+Popup& BuildDialogs(AppContext& ctx, const Layout& layout, Node& canvas,
+                    SoundCardApplicationManager& manager) {
+    UIElementManager& elements = ctx.runtime.UI();
+    layout.Build(canvas);
+
+    // The settings page: the language chooser, the premium offer and the link buttons.
+    Node& settings = DialogLayer(layout, canvas, "SettingsPopup");
+    // The chooser's list opens on its own canvas, above the buttons below it.
+    const LayoutDropdown& languageStyle = layout.DropdownNamed("language");
+    auto& languageList =
+        layout.Find(settings, "dropdownLanguage").AddComponent<Dropdown>(languageStyle.style);
+    auto& chooser = settings.AddComponent<LocalizedDropdown>(ctx);
+    chooser.dropdown = &languageList;
+    if (languageStyle.captionTextColor)
+        languageList.captionText->text->color = *languageStyle.captionTextColor;
+    languageList.onChanged = [&chooser](int index) { chooser.OnChanged(index); };
+    auto& settingsManager = settings.AddComponent<SettingsManager>(ctx);
+    layout.OnClick(settings, "buttonPremium", [&elements] { elements.Show("PremiumPopup"); });
+    layout.OnClick(settings, "buttonPrivacy",
+                   [&settingsManager] { settingsManager.OnClickPrivacy(); });
+    layout.OnClick(settings, "buttonDeveloper",
+                   [&settingsManager] { settingsManager.OnClickDeveloper(); });
+    Node& toyShop = layout.OnClick(settings, "buttonToyShop",
+                                   [&settingsManager] { settingsManager.OnClickBuyToy(); });
+    auto& toyLink = toyShop.AddComponent<ButtonToyLink>(ctx.localization);
+    toyLink.buttonKO = layout.SpriteNamed("toyKorean");
+    toyLink.buttonNonKO = layout.SpriteNamed("toyOther");
+    toyLink.backgroundImage = &toyShop;
+    layout.OnClick(settings, "buttonClose", [&elements, &languageList] {
+        languageList.Hide();
+        elements.Hide("SettingsPopup");
+    });
+
+    Node& premium = DialogLayer(layout, canvas, "PremiumPopup");
+    layout.OnClick(premium, "buttonDownload", [&manager] { manager.DownloadPremium(); });
+    layout.OnClick(premium, "buttonClose", [&elements] { elements.Hide("PremiumPopup"); });
+
+    // The download dialog of the premium run.
+    Node& download = DialogLayer(layout, canvas, "DownloadPopup");
+    auto& downloadPopup = download.AddComponent<DownloadPopup>(ctx);
+    downloadPopup.imageCar = &layout.Find(download, "imageCar");
+    downloadPopup.textPercent = &layout.Find(download, "textPercent");
+    downloadPopup.textInfo = &layout.Find(download, "textInfo");
+    manager.downloadPopup = &downloadPopup;
+    // Its close control, shown once the run has ended.
+    downloadPopup.applicationManager = &manager;
+    downloadPopup.buttonClose = &layout.OnClick(download, "buttonClose",
+                                                [&downloadPopup] { downloadPopup.OnClickClose(); });
+
+    // The message dialog: its dimming background and the dialog itself.
+    DialogLayer(layout, canvas, "PopupBackground");
+    Node& dialog = DialogLayer(layout, canvas, "Popup");
+    auto& popup = dialog.AddComponent<Popup>(ctx);
+    popup.Title = &layout.Find(dialog, "Title");
+    popup.Description = &layout.Find(dialog, "Description");
+    Node& yesNo = layout.Find(dialog, "ButtonGroupYesNo");
+    layout.OnClick(yesNo, "buttonYes", [&popup] { popup.Positive(); });
+    layout.OnClick(yesNo, "buttonNo", [&popup] { popup.Negative(); });
+    Node& ok = layout.Find(dialog, "ButtonGroupOK");
+    layout.OnClick(ok, "buttonOK", [&popup] { popup.OK(); });
+    popup.ButtonGroupYesNo = &yesNo;
+    popup.ButtonGroupOK = &ok;
+    manager.popup = &popup;
+    return popup;
+}
+
+}  // namespace sc
