@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "CopyRenderer.h"
 #include "adapters/ffmpeg/FfmpegVideoSystem.h"
 #include "adapters/mixer/Mixer.h"
 #include "base/Log.h"
+#include "bench/CopyRenderer.h"
 #include "host/AudioComposition.h"
 
 namespace sc {

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzSupport.h"
 #include "adapters/sdl/SdlHost.h"
 #include "base/Log.h"
 #include "engine/jobs/JobPool.h"
 #include "engine/scene/SpriteAtlas.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 

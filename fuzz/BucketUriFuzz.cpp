@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "FuzzSupport.h"
 #include "adapters/curl/BucketAddress.h"
 #include "adapters/curl/UriPath.h"
+#include "fuzz/FuzzSupport.h"
 #include "ports/FileUri.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

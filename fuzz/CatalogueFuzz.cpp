@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "FuzzSupport.h"
 #include "features/catalogue/NamingRules.h"
 #include "features/catalogue/PackBuilder.h"
 #include "features/catalogue/SoundCardData.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view json(reinterpret_cast<const char*>(data), size);

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzSupport.h"
 #include "base/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
+#include "fuzz/FuzzSupport.h"
 #include "scenes/Layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "FuzzSupport.h"
 #include "core/LocalizationService.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "FuzzSupport.h"
 #include "adapters/curl/CurlRemoteConfig.h"
 #include "base/Log.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path file = sc::fuzz::ScratchDir() / "RemoteConfig.json";

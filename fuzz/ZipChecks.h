@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace sc::fuzz {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ZipChecks.h"
 #include "adapters/zip/ZipArchive.h"
+#include "fuzz/ZipChecks.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ZipChecks.h"
 #include "adapters/zip/ZipArchive.h"
+#include "fuzz/ZipChecks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto sandbox = sc::fuzz::ScratchDir() / "raw";

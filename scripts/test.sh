@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test, stage by stage, with the time each stage took:
-#   0. every C++ file formatted with the project's .clang-format;
+#   0. every C++ file formatted with the project's .clang-format, and every include within the
+#      layer rules of src/LAYERS (scripts/check_includes.py);
 #   1. the normal build (GCC) and the whole suite, kill tests included;
 #   2. the content generator's tests;
 #   3. one clang build with AddressSanitizer + UndefinedBehaviorSanitizer whose libraries also
@@ -55,6 +56,10 @@ if [ -n "$unformatted" ]; then
   echo "$unformatted" | tr -d ':' | sed 's/^/  /'
   exit 1
 fi
+
+stage "layer rules of every include (scripts/check_includes.py)"
+/usr/bin/python3 scripts/check_includes.py
+/usr/bin/python3 -m unittest discover -s scripts/tests -q
 
 stage "normal build (GCC)"
 build build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo

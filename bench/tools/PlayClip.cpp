@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "../CopyRenderer.h"
 #include "adapters/ffmpeg/FfmpegVideoSystem.h"
 #include "base/Log.h"
+#include "bench/CopyRenderer.h"
 #include "host/AudioComposition.h"
 
 namespace {
