@@ -41,7 +41,7 @@ def Shoot(args):
     out.mkdir(parents=True, exist_ok=True)
     content = Path(args.content).resolve()
     Run(args.bin, content, out, "screens.txt",
-        ["--mic-wav", str(content / "Sounds" / "bgm.wav")], args.window)
+        ["--mic-wav", str(content / "Sounds" / "bgm.ogg")], args.window)
     Run(args.bin, content, out, "screens_update.txt", ["--app-version", "0.0.1"], args.window)
     print(f"screenshots in {out}: {', '.join(sorted(p.name for p in out.glob('*.png')))}")
 

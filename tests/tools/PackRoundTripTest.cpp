@@ -77,6 +77,8 @@ TEST(PackRoundTrip, TheExamplePackBuildsIntoWhatTheAppReads) {
         EXPECT_TRUE(
             fs::is_regular_file(content / "bucket/premiums" / VideoFileName("pond_", card)));
     }
+    // Each clip is stored once: premiums/ is videos/ under its other name.
+    EXPECT_EQ(fs::read_symlink(content / "bucket/premiums"), "videos");
     EXPECT_EQ(atlas.at("pages").size(), 1u);
 
     // The interface came from the other content folder, without its packs.

@@ -708,10 +708,11 @@ BuildReport BuildContent(const BuildOptions& options, Progress& progress) {
             bucket = bucketFolder.path;
         }
         const fs::path work = content.path / ".work";
-        for (const fs::path& folder :
-             {content.path / "Images", content.path / "Sounds", content.path / "Localization",
-              bucket / "videos", bucket / "premiums", work})
+        for (const fs::path& folder : {content.path / "Images", content.path / "Sounds",
+                                       content.path / "Localization", bucket / "videos", work})
             fs::create_directories(folder);
+        // The premium run fetches the same clips from premiums/: one folder serves both paths.
+        fs::create_directory_symlink("videos", bucket / "premiums");
 
         progress.Begin("copying the interface", interfaceFiles.size());
         for (const std::string& file : interfaceFiles) {
@@ -742,7 +743,6 @@ BuildReport BuildContent(const BuildOptions& options, Progress& progress) {
                     throw BuildFailure(manifest.file + ":" + std::to_string(clip.file.line) +
                                        ": the clip \"" + clip.file.value + "\": " + e.what());
                 }
-                Copy(stored, bucket / "premiums" / clip.fileName);
                 ObjectDigest digest(ObjectDigest::kSha256);
                 if (!ObjectDigest::HashFile(stored.string(), digest))
                     throw BuildFailure(stored.string() + ": cannot read it back");
