@@ -12,8 +12,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   ffmpeg espeak-ng python3 python3-pil curl
   libfontconfig-dev clang libclang-rt-14-dev ccache clang-format
-  nginx-light xvfb xfonts-base
-  help2man desktop-file-utils appstream dpkg-dev file
+  nginx-light xvfb xfonts-base openbox x11-utils
+  help2man desktop-file-utils appstream dpkg-dev file lintian
 )
 
 missing=()
