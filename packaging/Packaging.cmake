@@ -231,4 +231,9 @@ if(NOT SC_SANITIZE AND NOT SC_PREBUILT_CONTENT)
   add_test(NAME Packaging.InstallAndPackage
     COMMAND bash ${SC_PACKAGING_SOURCE}/test_package.sh ${CMAKE_BINARY_DIR} ${SC_APP_ID})
   set_tests_properties(Packaging.InstallAndPackage PROPERTIES TIMEOUT 300)
+  # The window on a 1366x768 screen with a window manager (packaging/test_window.sh).
+  add_test(NAME Packaging.WindowOnALaptopScreen
+    COMMAND bash ${SC_PACKAGING_SOURCE}/test_window.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(Packaging.WindowOnALaptopScreen PROPERTIES TIMEOUT 120
+    SKIP_RETURN_CODE 77)
 endif()

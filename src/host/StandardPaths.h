@@ -58,5 +58,10 @@ std::vector<ChosenFolder> ContentCandidates(const PathEnvironment& env);
 // The first candidate that holds content.
 std::optional<ChosenFolder> FindContent(const PathEnvironment& env);
 
+// The application's icon as installed in the hicolor theme (icons/hicolor/SIZExSIZE/apps/ID.png)
+// in the first of the $XDG_DATA_DIRS entries, ../share beside the program and the build's
+// packaging folder beside the program that holds it; "" when none does.
+std::string FindIcon(const PathEnvironment& env, const std::string& appId, int size);
+
 }  // namespace StandardPaths
 }  // namespace sc

@@ -5,6 +5,10 @@
 // One pointer is followed at a time: the first mouse button or finger down owns the gesture until
 // it is released, and other fingers are ignored meanwhile.
 //
+// A window (not a headless host) opens at a size that fits the display's usable area with its
+// frame, carries the application's class and icon, and goes full screen (the desktop's resolution)
+// when asked or with F11.
+//
 // A window draws with an accelerated renderer when the machine has a graphics processor. Where
 // OpenGL is only a CPU rasteriser (no GPU, a virtual display), SDL's own software renderer draws
 // instead: the same pictures at a fraction of the processor time and memory.
@@ -15,6 +19,7 @@
 #include <string>
 
 #include "adapters/sdl/SdlRenderer.h"
+#include "adapters/sdl/WindowFit.h"
 #include "ports/Input.h"
 
 struct SDL_Window;
@@ -24,9 +29,16 @@ namespace sc {
 
 struct SdlHostOptions {
     bool headless = false;
+    // The window's size in screen units, or the shape and size `fit` starts from; a headless
+    // host draws exactly this many pixels.
     int width = 1920;
     int height = 1080;
+    WindowFit fit = WindowFit::Exact;
+    bool fullscreen = false;
     std::string title = "Sound Cards";
+    // The window's class (X11) and app id (Wayland): the name of the desktop entry.
+    std::string appId{};
+    std::string iconFile{};  // a PNG shown as the window's icon; "" for none
     FontFiles fonts{};
 };
 
@@ -61,6 +73,13 @@ public:
     int OutputWidth() const { return renderer_->OutputWidth(); }
     int OutputHeight() const { return renderer_->OutputHeight(); }
 
+    // Full screen at the desktop's resolution, or back to the window's last size (F11).
+    void SetFullscreen(bool fullscreen);
+    bool Fullscreen() const;
+    // The window's size out of full screen, in screen units: what to open at next time.
+    int WindowedWidth() const;
+    int WindowedHeight() const;
+
 private:
     struct ActivePointer {
         bool mouse = false;
@@ -69,6 +88,10 @@ private:
     };
     // False for a quit request.
     bool HandleEvent(const SDL_Event& e, IInputSink& input);
+    // Once the window manager has framed the new window, moves and sizes it so that the frame
+    // fits the usable area too.
+    void FitFrame(const RectI& usable);
+    void SetIcon();
     Vec2 MouseToScreen(int x, int y) const;
     Vec2 FingerToScreen(float x, float y) const;
 
@@ -78,6 +101,7 @@ private:
     std::optional<ActivePointer> pointer_;
     std::string rendererName_;
     bool redrawRequested_ = false;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // the size before full screen
 };
 
 }  // namespace sc
