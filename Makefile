@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # The two quick-start commands: `make run` and `make test`. Both install what is missing first.
 JOBS ?= $(shell nproc)
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Generates the demo content: the interface and the sources of the demo packs.
 
     python3 content/generate.py --stage BUILD/content-stage [--jobs N]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages the build, the tests and the content generator need, when any is
 # missing. Safe to run again: it only calls apt-get when dpkg reports something absent.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Screenshots of every screen, and a pixel-by-pixel comparison of two sets of them.
 
   scripts/screens.py shoot --bin build/soundcards --content build/content --out DIR [--window WxH]

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds and runs every test, stage by stage, with the time each stage took:
-#   0. every C++ file formatted with the project's .clang-format, and every include within the
-#      layer rules of src/LAYERS (scripts/check_includes.py);
+#   0. every C++ file formatted with the project's .clang-format, every include within the
+#      layer rules of src/LAYERS (scripts/check_includes.py), and every file of code naming its
+#      licence (scripts/check_licences.py);
 #   1. the normal build (GCC) and the whole suite, kill tests included;
 #   2. the content generator's tests;
 #   3. one clang build with AddressSanitizer + UndefinedBehaviorSanitizer whose libraries also
@@ -60,6 +62,9 @@ fi
 stage "layer rules of every include (scripts/check_includes.py)"
 /usr/bin/python3 scripts/check_includes.py
 /usr/bin/python3 -m unittest discover -s scripts/tests -q
+
+stage "licence line of every file of code (scripts/check_licences.py)"
+/usr/bin/python3 scripts/check_licences.py
 
 stage "normal build (GCC)"
 build build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo

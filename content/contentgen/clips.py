@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Video clips and the music through the ffmpeg command-line tool: card clips, the splash clip
 and the music's Ogg Vorbis file.
 

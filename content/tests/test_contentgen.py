@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Tests of the content generator: the authored-file checks, the atlas packer and one small run.
 
     /usr/bin/python3 -m unittest discover -s content/tests

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Settings: everything the command line and the settings file can set, as plain values. The
 // platform's SettingsLoader fills it; main.cpp hands it to the components through AppContext.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "host/SettingsLoader.h"
 
 #include <toml++/toml.h>

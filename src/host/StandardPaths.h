@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // StandardPaths: where the app looks for its content and keeps its files when no flag says, by
 // the XDG base directory rules: the settings file in $XDG_CONFIG_HOME/soundcards/, preferences in

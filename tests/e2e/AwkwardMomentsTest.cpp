@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End-to-end: the real binary, headless, at the awkward moments a child finds (taps and pulls
 // during the dock move and a snap, a download ending after its card left, a premium run whose
 // last item fails, a damaged clip in the data folder), each driven by its script in tests/e2e.

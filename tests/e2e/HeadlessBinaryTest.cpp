@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End-to-end: the real binary in headless mode, driven by automation scripts.
 
 #include <gtest/gtest.h>

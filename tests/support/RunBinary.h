@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Runs the real soundcards binary with arguments and captures its exit code and output.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // soundcards-pack's checks: each mistake of a manifest is reported with the manifest's file and
 // line, every mistake of one run at once, and nothing is written.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // soundcards-pack end to end: the example pack of docs/AUTHORING.md is built (pictures scaled,
 // words spoken, clips re-encoded), the result is what the app reads, a second build gives the
 // same files, and the real app opens the pack headless and plays its cards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // soundcards-pack: builds Sound Cards content from a manifest of packs and cards (see
 // docs/AUTHORING.md): a content folder the app reads and a bucket folder of clips to publish.
 

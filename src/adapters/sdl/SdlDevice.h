@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SdlDevice: application and device information from SDL (locale, display density, the per-user
 // data folder, the browser), with overrides from the settings for tests and headless runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SdlHost: owns SDL's video set-up, the window and its renderer, and turns SDL's input events into
 // the engine's pointer, wheel and back-key events. A headless host renders on SDL's offscreen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // WindowFit: the size and place of a new window on a display, worked out from the display's usable
 // area (the screen less its panels) and the window manager's frame around the window. Plain
