@@ -2,7 +2,7 @@
 # The two quick-start commands: `make run` and `make test`. Both install what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build configure bootstrap bench bench-report format package fuzz
+.PHONY: run test build configure bootstrap bench bench-report format package package-check fuzz
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -26,6 +26,11 @@ test: bootstrap
 # hardening flags and reproducibly (see docs/DEPLOYING.md); only the programs and the content.
 package: bootstrap
 	@JOBS=$(JOBS) bash packaging/build_package.sh build-package
+
+# The packages of the last commit built in two clones and compared byte for byte, then lintian and
+# the metainfo's validation with its network check (packaging/test_reproducible.sh).
+package-check: bootstrap
+	@JOBS=$(JOBS) bash packaging/test_reproducible.sh build-repro
 
 # Long fuzzing: every target for FUZZ_SECONDS (default 600) from its corpus, JOBS at a time, in the
 # clang ASan+UBSan build that `make test` also uses. See docs/TESTING.md.

@@ -126,8 +126,8 @@ endif()
 add_custom_target(packaging ALL DEPENDS ${SC_PACKAGING_OUTPUTS} icons)
 
 # The screenshots of the metainfo (and of the README), made by a headless run of the app.
+file(MAKE_DIRECTORY ${SC_PACKAGING_DIR}/screenshots)
 add_custom_target(screenshots
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${SC_PACKAGING_DIR}/screenshots
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${SC_PACKAGING_DIR}/screenshots/data
   COMMAND $<TARGET_FILE:soundcards> --headless --window 1280x720 --content ${SC_CONTENT_DIR}
     --data-dir ${SC_PACKAGING_DIR}/screenshots/data --lang en
