@@ -5,7 +5,10 @@
 #      layer rules of src/LAYERS (scripts/check_includes.py), and every file of code naming its
 #      licence (scripts/check_licences.py);
 #   1. the normal build (GCC) and the whole suite, kill tests included;
-#   2. the content generator's tests;
+#   2. the content generator's tests, and the Debian packages: built once as `make package` does,
+#      lintian-clean, the metainfo valid with appstreamcli's network check, nothing in them that
+#      would differ in another folder (packaging/test_reproducible.sh --one-build; the full
+#      comparison of two clones' builds is `make package-check`, two more builds of the app);
 #   3. one clang build with AddressSanitizer + UndefinedBehaviorSanitizer whose libraries also
 #      carry libFuzzer's coverage: the whole suite under both sanitizers, then a smoke run of
 #      every fuzz target from its corpus;
@@ -73,6 +76,9 @@ stage "normal suite"
 
 stage "content generator tests"
 /usr/bin/python3 -m unittest discover -s content/tests -q
+
+stage "Debian packages (one build, lintian, reproducibility checks)"
+JOBS=$jobs bash packaging/test_reproducible.sh --one-build build-package
 
 # Debug with -O1: assertions on, and fast enough for the suite and the fuzzers.
 stage "ASan+UBSan build (clang, with fuzz targets)"
