@@ -75,35 +75,43 @@ fi
 # --- deb-src ---------------------------------------------------------------------------------
 own_sources=/etc/apt/sources.list.d/soundcards-src.sources
 
-have_source_index() {
-  apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -x Sources >/dev/null
+
+# Writes our deb-src file, mirroring the machine's Debian entries, and fetches the indexes.
+add_deb_src() {
+  local entries
+  entries=$(OWN_SOURCES="$own_sources" python3 "$here/deb-src-entries.py")
+  [ -n "$entries" ] || die "no Debian 'deb' entry in /etc/apt to mirror as deb-src"
+  say "Adding $own_sources (deb-src for the mirror in use) and running apt-get update"
+  printf '%s\n' "$entries" | as_root tee "$own_sources" >/dev/null || die "cannot write $own_sources"
+  as_root apt-get update -q >&2 || die "apt-get update failed"
 }
 
-ensure_deb_src() {
-  local updated=0
-  if ! have_source_index; then
-    local entries
-    entries=$(OWN_SOURCES="$own_sources" python3 "$here/deb-src-entries.py")
-    [ -n "$entries" ] || die "no Debian 'deb' entry in /etc/apt to mirror as deb-src"
-    say "Adding $own_sources (deb-src for the mirror in use) and running apt-get update"
-    printf '%s\n' "$entries" | as_root tee "$own_sources" >/dev/null
-    as_root apt-get update -q >&2
-    updated=1
+# Makes apt-get source know the libraries' packages, touching apt only when it does not yet.
+ensure_sources() {
+  if ! python3 "$here/deb-src-entries.py" --configured; then
+    add_deb_src
+  elif source_versions; then
+    return 0
+  else
+    # A deb-src entry that was there before, but whose index was never fetched, or is old.
+    say "apt-get source does not know all of ${pkg_of[*]}: running apt-get update"
+    as_root apt-get update -q >&2 || die "apt-get update failed"
   fi
-  # A deb-src entry that was there before, but whose index was never fetched.
-  if [ $updated -eq 0 ] && [ -z "$(apt-cache showsrc --only-source zlib 2>/dev/null)" ]; then
-    say "The source index is missing: running apt-get update"
-    as_root apt-get update -q >&2
-  fi
+  source_versions || die "apt-get source does not know all of: ${pkg_of[*]}"
 }
 
-# Prints the version (without epoch, as in the .dsc file's name) that apt-get source fetches.
-source_version() {
-  local dsc
-  dsc=$(apt-get source --print-uris -qq "$1" 2>/dev/null | awk '{print $2}' | grep '\.dsc$' | head -n1)
-  [ -n "$dsc" ] || die "apt-get source knows no package $1"
-  dsc=${dsc%.dsc}
-  echo "${dsc#*_}"
+# Sets version_of[name] to the version (without epoch, as in the .dsc file's name) that
+# apt-get source fetches for each library's package: one apt call for all, since a cached run
+# does little else.
+source_versions() {
+  local dscs name dsc
+  dscs=$(apt-get source --print-uris -qq "${pkg_of[@]}" 2>/dev/null | awk '{print $2}' | grep '\.dsc$') ||
+    return 1
+  for name in "${!pkg_of[@]}"; do
+    dsc=$(grep "^${pkg_of[$name]}_" <<<"$dscs" | head -n1) || return 1
+    dsc=${dsc%.dsc}
+    version_of[$name]=${dsc#*_}
+  done
 }
 
 # Unpacks package $1 at version $2 under $src_root once; prints the unpacked tree.
@@ -433,12 +441,8 @@ main() {
   esac
 
   need_tools
-  ensure_deb_src
-
+  ensure_sources
   local name
-  for name in "${!pkg_of[@]}"; do
-    version_of[$name]=$(source_version "${pkg_of[$name]}")
-  done
 
   # The key: what went into the libraries. The script and its helpers stand for the options.
   local key
