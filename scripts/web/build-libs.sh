@@ -467,6 +467,7 @@ main() {
   exec 9>"$libs_root/.lock"
   flock 9
   if [ -f "$prefix/.complete" ]; then
+    touch "$prefix" # in use: kept by the pruning below
     say "web libraries: cached in $prefix"
     echo "$prefix"
     return 0
@@ -499,6 +500,8 @@ main() {
   rm -rf "$prefix"
   mv "$stage" "$prefix"
   rm -rf "$build"
+  # Prefixes of earlier scripts or sources: the three newest stay, for switching branches.
+  ls -1dt "$libs_root"/*/ 2>/dev/null | tail -n +4 | xargs -r rm -rf
   say "web libraries: done in $(seconds_since "$total0") s"
   echo "$prefix"
 }
