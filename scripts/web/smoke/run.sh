@@ -39,8 +39,9 @@ read -r -a cflags <<<"$(pkg-config --cflags "${modules[@]}")"
 read -r -a libs <<<"$(pkg-config --libs "${modules[@]}")"
 
 # What the app's link needs too: SDL's audio and main loop call these runtime helpers, which
-# emscripten includes only for its own SDL port unless asked.
-link=(-pthread -sPROXY_TO_PTHREAD -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH
+# emscripten includes only for its own SDL port unless asked. A fixed heap: growing shared
+# memory makes every JavaScript access to it slower (emcc warns).
+link=(-pthread -sPROXY_TO_PTHREAD -sEXIT_RUNTIME -sINITIAL_MEMORY=128MB
   '-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=["$autoResumeAudioContext","$dynCall"]')
 
 start=$EPOCHREALTIME
