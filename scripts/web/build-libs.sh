@@ -8,8 +8,10 @@
 #   scripts/web/build-libs.sh --print-prefix  print the prefix when it is built, exit 1 when it is not
 #
 # Use it from a build:  prefix=$(scripts/web/build-libs.sh)
-#                       PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig emcmake cmake ...
-# Environment: JOBS (parallel jobs, default nproc), XDG_CACHE_HOME.
+#                       PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig \
+#                         emcmake cmake -DCMAKE_FIND_ROOT_PATH=$prefix ...   (see README.md)
+# Environment: JOBS (make jobs per build, default nproc), LANES (builds at once, default 2),
+# XDG_CACHE_HOME.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -376,7 +378,8 @@ declare -A pkg_of=() needs_of=() version_of=() src_of=()
 for entry in "${libraries[@]}"; do
   read -r n p d <<<"$entry"
   pkg_of[$n]=$p
-  needs_of[$n]=${d//[-,]/ }
+  [ "$d" = - ] && d=""
+  needs_of[$n]=${d//,/ }
 done
 unset entry n p d
 
@@ -436,7 +439,7 @@ main() {
   case "${1:-}" in
     "") ;;
     --print-prefix) print_only=1 ;;
-    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     *) echo "usage: $0 [--print-prefix]" >&2; exit 2 ;;
   esac
 
