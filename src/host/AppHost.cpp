@@ -21,6 +21,7 @@
 #include "adapters/zip/ZipArchive.h"
 #include "base/Log.h"
 #include "core/LocalizationService.h"
+#include "core/RandomSeeds.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/RuntimeInput.h"
 #include "engine/scene/SceneRenderer.h"
@@ -112,6 +113,7 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     runtimeOptions.screenWidth = host_->OutputWidth();
     runtimeOptions.screenHeight = host_->OutputHeight();
     runtime_ = std::make_unique<Runtime>(runtimeOptions, &host_->Renderer());
+    if (auto seed = SourceSeed(settings_, RandomStream::Tweens)) runtime_->Tweens().Seed(*seed);
     VideoSystemOptions videoOptions;
     videoOptions.deterministic = settings_.headless;
     video_ = CreateFfmpegVideoSystem(host_->Renderer(), audio_.get(), videoOptions);

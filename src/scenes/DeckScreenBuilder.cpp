@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/AppContext.h"
+#include "core/RandomSeeds.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/Carousel.h"
@@ -51,6 +52,8 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, const Layout& layout, Node& canv
     player.AddComponent<UIElement>("PlayerMode", UIElementManager::kDefaultCategory, false);
     auto& particleEffect = node("PlayerMode/particleEffect").AddComponent<ParticleEffect>();
     particleEffect.sprite = layout.SpriteNamed("particle");
+    if (auto seed = SourceSeed(ctx.settings, RandomStream::Particles))
+        particleEffect.SetSeed(*seed);
 
     // The deck's row, dock and buttons keep clear of notches and system bars; the backgrounds
     // and overlays around them fill the whole screen.
@@ -113,8 +116,9 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, const Layout& layout, Node& canv
     starContainer.background = &layout.Find(starLayer, "background");
     for (int i = 0; i < 5; ++i) {
         Node& star = layout.Find(starLayer, "star" + std::to_string(i));
-        star.AddComponent<Star>().lightingImage =
-            &layout.Find(starLayer, "light" + std::to_string(i));
+        auto& twinkle = star.AddComponent<Star>();
+        twinkle.lightingImage = &layout.Find(starLayer, "light" + std::to_string(i));
+        if (auto seed = SourceSeed(ctx.settings, RandomStream::Stars, i)) twinkle.SetSeed(*seed);
     }
     deck.starContainerNode = &starLayer;
     deck.starContainer = &starContainer;
@@ -160,6 +164,7 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, const Layout& layout, Node& canv
     scoreManager.effectImage = &layout.Find(scoreLayer, "effectImage");
     scoreManager.scoreStar = &layout.Find(scoreLayer, "scoreStar");
     scoreManager.scoreLabel = &layout.Find(scoreLayer, "scoreLabel");
+    if (auto seed = SourceSeed(ctx.settings, RandomStream::Scores)) scoreManager.SetSeed(*seed);
     video.scoreManager = &scoreManager;
     return deck;
 }
