@@ -59,6 +59,11 @@ std::string DescribeFrame(const std::vector<DrawnPart>& parts, int width, int he
                 break;
             case DrawnPart::Kind::RawImage:
                 j["kind"] = "rawImage";
+                j["texture"] = {part.textureSize.x, part.textureSize.y};
+                j["source"] = {{"x", part.source.x},
+                               {"y", part.source.y},
+                               {"w", part.source.w},
+                               {"h", part.source.h}};
                 break;
             case DrawnPart::Kind::Text: {
                 j["kind"] = "text";

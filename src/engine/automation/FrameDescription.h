@@ -8,7 +8,8 @@
 //               "pixelSize": 150, "bold": true, "outline": 8}, ...]}
 // "parts" are in drawing order ("order" counts them); "kind" is "image", "rawImage" or "text";
 // "rect" is the quad drawn (a text's glyphs), "box" a text's node rectangle, "fontUnits" the size
-// the text was drawn at in its canvas's reference units, and "sprite" an image's sprite name.
+// the text was drawn at in its canvas's reference units, "sprite" an image's sprite name, and a raw
+// image's "texture" its texture's size and "source" the rectangle of it drawn (texture pixels).
 
 #include <string>
 #include <vector>

@@ -237,12 +237,18 @@ void SceneRenderer::CollectImage(const Node& n, const Vec2 corners[4], float alp
         const float us[4] = {r.x, r.x + f.left * r.w, r.x + r.w - f.right * r.w, r.x + r.w};
         const float vs[4] = {r.y + r.h, r.y + r.h - f.bottom * r.h, r.y + f.top * r.h, r.y};
         const Affine m = n.LocalToWorld();
+        // Cells that meet on whole pixels: a renderer that rounds each quad on its own would
+        // otherwise leave a hairline between two of them.
+        const bool upright = m.b == 0 && m.c == 0;
+        const auto at = [&](int col, int row) {
+            const Vec2 p = m.Apply({xs[col], ys[row]});
+            return upright ? Vec2{std::round(p.x), std::round(p.y)} : p;
+        };
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
                 if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
-                const Vec2 q[4] = {m.Apply({xs[col], ys[row]}), m.Apply({xs[col + 1], ys[row]}),
-                                   m.Apply({xs[col + 1], ys[row + 1]}),
-                                   m.Apply({xs[col], ys[row + 1]})};
+                const Vec2 q[4] = {at(col, row), at(col + 1, row), at(col + 1, row + 1),
+                                   at(col, row + 1)};
                 AddQuad(sprite->texture,
                         {us[col], vs[row + 1], us[col + 1] - us[col], vs[row] - vs[row + 1]}, q, c);
             }
@@ -288,6 +294,11 @@ void SceneRenderer::CollectNode(const Node& n, const DrawOptions& options) {
             }
             AddQuad(n.rawImage->texture, src, corners, c);
             AddPart(n, DrawnPart::Kind::RawImage, corners, c);
+            if (parts_) {
+                parts_->back().source = src;
+                parts_->back().textureSize = {static_cast<float>(t.Width()),
+                                              static_cast<float>(t.Height())};
+            }
         }
     }
     if (!options.texts) return;

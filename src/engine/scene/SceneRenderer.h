@@ -49,6 +49,9 @@ struct DrawnPart {
     // outline (pixels).
     float pixelSize = 0;
     int outline = 0;
+    // Raw images: the rectangle of the texture drawn (texture pixels) and the texture's size.
+    RectF source;
+    Vec2 textureSize;
 };
 
 class SceneRenderer {

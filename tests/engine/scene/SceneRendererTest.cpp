@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -310,6 +311,20 @@ TEST(SceneRenderer, ASlicedSpriteKeepsItsBorderAndStretchesItsMiddle) {
     EXPECT_EQ(upperRight.src, (RectF{170, 0, 30, 20}));
     EXPECT_EQ(upperRight.corners[0], (Vec2{1100, 550}));
     EXPECT_EQ(upperRight.corners[2], (Vec2{1160, 590}));
+
+    // Off the pixel grid, the cells still meet on whole pixels, with no hairline between them.
+    s.box->SetLocalPosition({0.3f, 0.6f, 0});
+    s.rt.RunFrame();
+    s.draw.Draw();
+    ASSERT_EQ(s.renderer.drawn.size(), 9u);
+    for (const auto& cell : s.renderer.drawn) {
+        for (const Vec2& c : cell.corners) {
+            EXPECT_EQ(c.x, std::round(c.x));
+            EXPECT_EQ(c.y, std::round(c.y));
+        }
+    }
+    EXPECT_EQ(s.renderer.drawn[0].corners[1], s.renderer.drawn[1].corners[0]);
+    EXPECT_EQ(s.renderer.drawn[0].corners[3], s.renderer.drawn[3].corners[0]);
 }
 
 TEST(SceneRenderer, ACoveringRawImageKeepsItsShapeAndCropsWhatSticksOut) {
