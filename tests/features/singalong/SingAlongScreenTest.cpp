@@ -73,5 +73,47 @@ TEST(SingAlongScreen, BarsAtTheirLimitShowTheirColourAboveTheDimAndClearOfTheDoc
     }
 }
 
+// The star layer's dim darkens the deck, not the clip the child sings to: with the dim fully in,
+// every pixel of the clip's rectangle is the clip's own, and the deck around it is dark.
+TEST(SingAlongScreen, TheDimLeavesTheClipItsFrameAndTheBarsBright) {
+    HeadlessApp app;
+    app.InstallClip("pack1_video_01.mp4");
+    OpenDeck(app);
+    DockCard(app, 0);
+    app.Run(R"(
+        tap SoundCardDeck.buttonSing
+        wait-until AdjustVideo.isPlaying == true 2
+        wait 2.2
+        expect AdjustVideo.movieCanvasGroup.alpha == 1
+        expect StarContainer.background.alpha == 0.85
+    )");
+    const Node* movie = app.NodeAt("AdjustVideo.movieImage");
+    ASSERT_NE(movie, nullptr);
+    const auto whole = app.Dir().Path() / "sing.png", alone = app.Dir().Path() / "clip.png";
+    app.Host().Screenshot(whole.string());
+    app.Host().Screenshot(alone.string(), {.only = movie});
+    sdltest::Screenshot frameShot(whole), clipShot(alone);
+    const Box box = BoxOf(*movie);
+    int differ = 0, pixels = 0;
+    for (int y = static_cast<int>(box.bottom) + 2; y < static_cast<int>(box.top) - 2; y += 3) {
+        for (int x = static_cast<int>(box.left) + 2; x < static_cast<int>(box.right) - 2; x += 3) {
+            ++pixels;
+            differ += !sdltest::Near(frameShot.At(x, y), clipShot.At(x, y), 6);
+        }
+    }
+    EXPECT_GT(pixels, 1000);
+    EXPECT_EQ(differ, 0) << "pixels of the clip changed by what is drawn over it";
+    // The clip's white frame stays white; the deck's cream base beside it is dimmed.
+    const Node* frame = movie->Parent()->Find("frame");
+    ASSERT_NE(frame, nullptr);
+    const Box around = BoxOf(*frame);
+    EXPECT_TRUE(sdltest::Near(frameShot.At(static_cast<int>(around.left) + 4,
+                                           static_cast<int>((around.bottom + around.top) / 2)),
+                              {255, 255, 255}, 8));
+    const sdltest::Rgb base = frameShot.At(static_cast<int>(around.left) - 40,
+                                           static_cast<int>((around.bottom + around.top) / 2));
+    EXPECT_LT(base.r + base.g + base.b, 3 * 80) << base;
+}
+
 }  // namespace
 }  // namespace sc::test
