@@ -110,19 +110,22 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, const Layout& layout, Node& canv
     manager.videoLocal = video.movieImage;
     manager.videoYoutube = &layout.Find(movie, "videoYoutube");
 
-    // The star row with its dimming background (the star layer draws at 21).
+    // The star row with its dimming background (the star layer draws at 21). The stars keep
+    // inside the safe area; the dim covers the whole screen.
     Node& starLayer = node("PlayerMode/StarContainer");
     auto& starContainer = starLayer.AddComponent<StarContainer>();
     starContainer.background = &layout.Find(starLayer, "background");
-    for (int i = 0; i < 5; ++i) {
-        Node& star = layout.Find(starLayer, "star" + std::to_string(i));
-        auto& twinkle = star.AddComponent<Star>();
-        twinkle.lightingImage = &layout.Find(starLayer, "light" + std::to_string(i));
-        if (auto seed = SourceSeed(ctx.settings, RandomStream::Stars, i)) twinkle.SetSeed(*seed);
+    Node& starRow = layout.Find(starLayer, "row");
+    starRow.AddComponent<PinToSafeArea>(ctx.device);
+    for (int i = 0; Node* star = starRow.Find("star" + std::to_string(i)); ++i) {
+        auto& twinkle = star->AddComponent<Star>();
+        twinkle.lightingImage = &layout.Find(starRow, "light" + std::to_string(i));
+        if (auto seed = SourceSeed(ctx.settings, RandomStream::Stars, static_cast<uint32_t>(i)))
+            twinkle.SetSeed(*seed);
     }
     deck.starContainerNode = &starLayer;
     deck.starContainer = &starContainer;
-    layout.Find(starLayer, "jellyStar").AddComponent<JellyStar>();
+    layout.Find(starRow, "jellyStar").AddComponent<JellyStar>();
 
     // The voice as spectrum bars.
     Node& visualizer = layout.Find(deckRoot, "visualizer");
