@@ -77,7 +77,7 @@ Popup& BuildDialogs(AppContext& ctx, const Layout& layout, Node& canvas,
                                                 [&downloadPopup] { downloadPopup.OnClickClose(); });
 
     // The message dialog: its dimming background and the dialog itself.
-    DialogLayer(layout, canvas, "PopupBackground");
+    DialogLayer(layout, canvas, "PopupBackground").GetComponent<UIElement>()->isBackdrop = true;
     Node& dialog = DialogLayer(layout, canvas, "Popup");
     auto& popup = dialog.AddComponent<Popup>(ctx);
     popup.Title = &layout.Find(dialog, "Title");
