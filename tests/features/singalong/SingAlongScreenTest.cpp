@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "engine/scene/Node.h"
 #include "features/deck/DeckGestures.h"
 #include "features/deck/SoundCardDeck.h"
+#include "features/singalong/ScoreManager.h"
 #include "features/singalong/VisualizerScript.h"
 #include "support/HeadlessApp.h"
 
@@ -113,6 +117,57 @@ TEST(SingAlongScreen, TheDimLeavesTheClipItsFrameAndTheBarsBright) {
     const sdltest::Rgb base = frameShot.At(static_cast<int>(around.left) - 40,
                                            static_cast<int>((around.bottom + around.top) / 2));
     EXPECT_LT(base.r + base.g + base.b, 3 * 80) << base;
+}
+
+// A seed whose first score is `score`, found with the score's own generator and distribution.
+uint32_t SeedDrawing(int score) {
+    for (uint32_t seed = 1;; ++seed) {
+        std::mt19937 rng(seed);
+        if (std::uniform_int_distribution<int>(ScoreManager::kMinScore,
+                                               ScoreManager::kMaxScore)(rng) == score)
+            return seed;
+    }
+}
+
+// WCAG's relative luminance of a pixel.
+double Luminance(const sdltest::Rgb& p) {
+    const auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(p.r) + 0.7152 * linear(p.g) + 0.0722 * linear(p.b);
+}
+
+// The widest score, "100", is drawn inside the score star's edges: every pixel its glyphs and their
+// outline cover lies on the star's bright face, clear of the dark rim and the dim around it.
+TEST(SingAlongScreen, AHundredReadsInsideTheScoreStar) {
+    HeadlessApp app;
+    app.InstallClip("pack1_video_01.mp4");
+    Find<ScoreManager>(app).SetSeed(SeedDrawing(ScoreManager::kMaxScore));
+    OpenDeck(app);
+    DockCard(app, 0);
+    app.Run(R"(
+        tap SoundCardDeck.buttonSing
+        wait-until ScoreManager.interactable == true 20
+        wait 2
+        expect ScoreManager.score == 100
+        expect ScoreManager.scoreLabel.text == "100"
+    )");
+    const auto whole = app.Dir().Path() / "score.png", bare = app.Dir().Path() / "bare.png";
+    app.Host().Screenshot(whole.string());
+    app.Host().Screenshot(bare.string(), {.texts = false});
+    sdltest::Screenshot withText(whole), without(bare);
+    const Box box = BoxOf(*app.NodeAt("ScoreManager.scoreStar"));
+    int glyphs = 0, off = 0;
+    for (int y = static_cast<int>(box.bottom); y < static_cast<int>(box.top); ++y) {
+        for (int x = static_cast<int>(box.left); x < static_cast<int>(box.right); ++x) {
+            if (sdltest::Near(withText.At(x, y), without.At(x, y), 40)) continue;
+            ++glyphs;
+            off += Luminance(without.At(x, y)) < 0.45;
+        }
+    }
+    EXPECT_GT(glyphs, 2000) << "the score is drawn";
+    EXPECT_EQ(off, 0) << "pixels of \"100\" off the star's face";
 }
 
 }  // namespace
