@@ -35,10 +35,8 @@ bool Overlap(const Box& a, const Box& b) {
     return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
 }
 
-// Every bar held at its limit while the star layer's dim is fully in: each reads in its own
-// colour, and none reaches into the docked card, the clip or the microphone icon.
-TEST(SingAlongScreen, BarsAtTheirLimitShowTheirColourAboveTheDimAndClearOfTheDockedCard) {
-    HeadlessApp app;
+// The first card docked and sung, until the star layer's dim is fully in and the clip shows.
+void SingWithTheDimIn(HeadlessApp& app) {
     app.InstallClip("pack1_video_01.mp4");
     OpenDeck(app);
     DockCard(app, 0);
@@ -46,9 +44,16 @@ TEST(SingAlongScreen, BarsAtTheirLimitShowTheirColourAboveTheDimAndClearOfTheDoc
         tap SoundCardDeck.buttonSing
         wait-until AdjustVideo.isPlaying == true 2
         wait 2.2
-        expect SoundCardDeck.visualizer.alpha == 1
         expect StarContainer.background.alpha == 0.85
     )");
+}
+
+// Every bar held at its limit while the star layer's dim is fully in: each reads in its own
+// colour, and none reaches into the docked card, the clip or the microphone icon.
+TEST(SingAlongScreen, BarsAtTheirLimitShowTheirColourAboveTheDimAndClearOfTheDockedCard) {
+    HeadlessApp app;
+    SingWithTheDimIn(app);
+    ASSERT_TRUE(app.Holds("SoundCardDeck.visualizer.alpha == 1"));
     auto& visualizer = Find<VisualizerScript>(app);
     ASSERT_EQ(visualizer.candles.size(), 16u);
     const float limit = visualizer.maxHeight * visualizer.GetNode().CanvasScale();
@@ -79,18 +84,10 @@ TEST(SingAlongScreen, BarsAtTheirLimitShowTheirColourAboveTheDimAndClearOfTheDoc
 
 // The star layer's dim darkens the deck, not the clip the child sings to: with the dim fully in,
 // every pixel of the clip's rectangle is the clip's own, and the deck around it is dark.
-TEST(SingAlongScreen, TheDimLeavesTheClipItsFrameAndTheBarsBright) {
+TEST(SingAlongScreen, TheDimLeavesTheClipAndItsFrameBright) {
     HeadlessApp app;
-    app.InstallClip("pack1_video_01.mp4");
-    OpenDeck(app);
-    DockCard(app, 0);
-    app.Run(R"(
-        tap SoundCardDeck.buttonSing
-        wait-until AdjustVideo.isPlaying == true 2
-        wait 2.2
-        expect AdjustVideo.movieCanvasGroup.alpha == 1
-        expect StarContainer.background.alpha == 0.85
-    )");
+    SingWithTheDimIn(app);
+    ASSERT_TRUE(app.Holds("AdjustVideo.movieCanvasGroup.alpha == 1"));
     const Node* movie = app.NodeAt("AdjustVideo.movieImage");
     ASSERT_NE(movie, nullptr);
     const auto whole = app.Dir().Path() / "sing.png", alone = app.Dir().Path() / "clip.png";
@@ -142,12 +139,9 @@ double Luminance(const sdltest::Rgb& p) {
 // outline cover lies on the star's bright face, clear of the dark rim and the dim around it.
 TEST(SingAlongScreen, AHundredReadsInsideTheScoreStar) {
     HeadlessApp app;
-    app.InstallClip("pack1_video_01.mp4");
     Find<ScoreManager>(app).SetSeed(SeedDrawing(ScoreManager::kMaxScore));
-    OpenDeck(app);
-    DockCard(app, 0);
+    SingWithTheDimIn(app);
     app.Run(R"(
-        tap SoundCardDeck.buttonSing
         wait-until ScoreManager.interactable == true 20
         wait 2
         expect ScoreManager.score == 100
