@@ -23,6 +23,9 @@ docs/AUTOMATION.md). The measures:
              clip over the loading panel it replaces.
   safe area  every part but backgrounds, dims, glows, particles and the carousels' rows lies
              inside the safe area.
+  centred    the middle pack, the title, the start button, the dock, the clip, the score and the
+             dialogs line up on the window's centre (with a notch on one side too: the pinned
+             screens take the larger inset on both sides).
   bands      a dialog's title lies inside its panel's title band.
   stacking   of dialogs opened one over another, only the top one's controls show.
   splash     the splash clip keeps its shape and fills the window.
@@ -360,6 +363,19 @@ def MeasureScreen(screen):
                     failures.append(("covered", f"{label} is covered by {later['path']} "
                                                 f"({overlap:.0f} px²)"))
                     break
+    # What is centred lines up on the window's centre: the middle pack, the title and the start
+    # button, the dock, the clip and its loading panel, the score, the dialogs.
+    middle = [p for p in parts if p["path"].endswith("Pack/image") and p["alpha"] >= 0.05]
+    if middle:
+        middle = [min(middle, key=lambda p: abs(p["rect"]["x"] + p["rect"]["w"] / 2 -
+                                               window[0] / 2))]
+    for part in middle + [p for p in parts if p["path"].endswith(CENTRED) and p["alpha"] >= 0.05]:
+        checks += 1
+        r = part.get("box", part["rect"])
+        off = r["x"] + r["w"] / 2 - window[0] / 2
+        if abs(off) > 2:
+            failures.append(("centred", f"{part['path']} is {off:+.0f} px off the window's centre"))
+
     # Dialogs that stack show one at a time: only one dialog's controls are drawn (a cross-fade
     # between two shows the outgoing one's at less than half).
     checks += 1
@@ -372,6 +388,9 @@ def MeasureScreen(screen):
 
 
 DIALOGS = ("SettingsPopup", "PremiumPopup", "DownloadPopup", "Popup")
+CENTRED = ("LobbyMode/SafeArea/Title", "LobbyMode/SafeArea/buttonStart", "PlayerMode/Deck/dock",
+           "PlayerMode/movie/frame", "PlayerMode/loadingIndicator/panel", "ScoreManager/scoreStar",
+           "Popup/panel")
 
 
 def BadgeContrast(screen, rect):
