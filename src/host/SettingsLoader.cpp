@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -28,7 +29,7 @@ constexpr std::array<const char*, 7> kLogLevels = {"trace", "debug",    "info", 
                                                    "error", "critical", "off"};
 
 // How a setting's text is checked and stored.
-enum class Kind { Text, Path, Language, LogLevel, Window, SafeArea, FixedStep };
+enum class Kind { Text, Path, Language, LogLevel, Window, SafeArea, FixedStep, Seed };
 
 // One setting that both the command line and the settings file can set.
 struct Key {
@@ -40,7 +41,7 @@ struct Key {
     std::string Settings::*text;  // for Text, Path, Language and LogLevel
 };
 
-const std::array<Key, 17> kKeys = {{
+const std::array<Key, 18> kKeys = {{
     {"content_dir", "--content", "DIR",
      "Folder of the shipped content (default: the first of $XDG_DATA_DIRS/soundcards, "
      "../share/soundcards beside the program, the build's content beside it)",
@@ -79,6 +80,10 @@ const std::array<Key, 17> kKeys = {{
      "Safe area X,Y,W,H in pixels from the lower-left corner", Kind::SafeArea, nullptr},
     {"fixed_step", "--fixed-step", "SECONDS", "Fixed step in seconds (default: 0.02)",
      Kind::FixedStep, nullptr},
+    {"seed", "--seed", "N",
+     "Seed every random source (stars, scores, shakes, particles) with N, 0 to 4294967295, so "
+     "that runs repeat exactly (default: the stars and the scores differ each launch)",
+     Kind::Seed, nullptr},
     {"scene", "--scene", "NAME", "Scene to start with: Splash (default), MainScene or Demo",
      Kind::Text, &Settings::scene},
     {"log_level", "--log-level", "LEVEL",
@@ -170,6 +175,12 @@ void Apply(Settings& settings, const Key& key, const std::string& value, const s
             settings.fixedStep = *step;
             return;
         }
+        case Kind::Seed: {
+            auto seed = ToNumber<uint32_t>(value);
+            if (!seed) fail("expected a whole number from 0 to 4294967295");
+            settings.seed = *seed;
+            return;
+        }
     }
 }
 
@@ -186,6 +197,10 @@ std::optional<std::string> FileValueText(const Key& key, const toml::node& node)
     if (key.kind == Kind::FixedStep) {
         if (node.is_floating_point() || node.is_integer())
             return FormatNumber(*node.value<double>());
+        return std::nullopt;
+    }
+    if (key.kind == Kind::Seed) {
+        if (auto number = node.value_exact<int64_t>()) return std::to_string(*number);
         return std::nullopt;
     }
     if (key.kind == Kind::Window || key.kind == Kind::SafeArea) {
@@ -207,6 +222,8 @@ const char* ExpectedType(const Key& key) {
     switch (key.kind) {
         case Kind::FixedStep:
             return "a number";
+        case Kind::Seed:
+            return "a whole number";
         case Kind::Window:
             return "a string \"WxH\" or an array [W, H]";
         case Kind::SafeArea:

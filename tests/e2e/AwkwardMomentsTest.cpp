@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // End-to-end: the real binary, headless, at the awkward moments a child finds (taps and pulls
 // during the dock move and a snap, a download ending after its card left, a premium run whose
-// last item fails, a damaged clip in the data folder), each driven by its script in tests/e2e.
+// last item fails, dialogs opened over dialogs, a damaged clip in the data folder), each driven by
+// its script in tests/e2e.
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return server->BaseUrl();
                    },
                    {"01_failed_run.png"}},
+        ScriptCase{"stacked_dialogs.txt", DemoBucket, {"01_offer_alone.png", "02_lobby_again.png"}},
         ScriptCase{"damaged_clip.txt",
                    [](std::unique_ptr<HttpFaultServer>&, const std::filesystem::path& data) {
                        std::ofstream(data / "pack1_video_01.mp4", std::ios::binary)

@@ -94,6 +94,8 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
              EXPECT_EQ(s.safeArea, (RectI{0, 40, 1920, 1000}));
          }},
         {{"--fixed-step", "0.01"}, [](const Settings& s) { EXPECT_DOUBLE_EQ(s.fixedStep, 0.01); }},
+        {{"--seed", "4294967295"}, [](const Settings& s) { EXPECT_EQ(s.seed, 4294967295u); }},
+        {{}, [](const Settings& s) { EXPECT_FALSE(s.seed.has_value()); }},
         {{"--headless", "--script", "e2e/play.txt"},
          [](const Settings& s) {
              EXPECT_TRUE(s.headless);
@@ -150,6 +152,9 @@ TEST(SettingsLoader, BadValuesGiveAClearError) {
         {{"--safe-area", "1,2,0,4"}, "--safe-area"},
         {{"--fixed-step", "0"}, "--fixed-step"},
         {{"--fixed-step", "fast"}, "--fixed-step"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed", "7.5"}, "--seed"},
         {{"--log-level", "loud"}, "--log-level"},
         {{"--content", ""}, "--content"},
         {{"--config", "/nonexistent/settings.toml"}, "/nonexistent/settings.toml"},
@@ -186,6 +191,7 @@ window = [800, 600]
 mic_wav = "mic.wav"
 safe_area = "10,20,780,560"
 fixed_step = 0.05
+seed = 12
 log_level = "warn"
 )");
     const Settings s = Parse({"--config", file, "--lang", "id", "--window", "640x480"});
@@ -207,6 +213,7 @@ log_level = "warn"
     EXPECT_EQ(s.micWav, "mic.wav");
     EXPECT_EQ(s.safeArea, (RectI{10, 20, 780, 560}));
     EXPECT_DOUBLE_EQ(s.fixedStep, 0.05);
+    EXPECT_EQ(s.seed, 12u);
     EXPECT_EQ(s.logLevel, "warn");
 }
 
@@ -225,6 +232,7 @@ TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
         {"safe_area = [1, 2, 3, \"4\"]\n", "safe_area"},
         {"lang = \"fr\"\n", "lang"},
         {"fixed_step = -1\n", "fixed_step"},
+        {"seed = -3\n", "seed"},
     };
     TempFolder temp;
     for (const Case& c : cases) {
@@ -260,6 +268,7 @@ TEST(SettingsLoader, HelpListsEveryFlag) {
                                  "--mic-wav",
                                  "--safe-area",
                                  "--fixed-step",
+                                 "--seed",
                                  "--log-level",
                                  "--stats",
                                  "--help",
