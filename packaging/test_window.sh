@@ -36,10 +36,17 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
 [ -s "$tmp/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -1 "$tmp/display")"
 mkdir -p "$tmp/home/.config/openbox"
-HOME="$tmp/home" openbox --sm-disable >/dev/null 2>&1 &
+HOME="$tmp/home" openbox --sm-disable >"$tmp/openbox.txt" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window || fail "openbox did not start"
+# (xprop says "no such atom on any window" before openbox has made the atom: match the id. Output
+# is read whole before it is matched: `grep -q` in a pipe can stop its writer early, which
+# pipefail reports as a failure.)
+for _ in $(seq 100); do
+  [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id #"* ]] && break
+  sleep 0.05
+done
+[[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) == *"window id #"* ]] ||
+  fail "openbox did not start: $(cat "$tmp/openbox.txt")"
 
 # Starts the program as the menu does (the entry's Exec line, resolved to the build's program)
 # with extra flags; it keeps running for a few seconds of a script.
@@ -54,7 +61,7 @@ start() {
   window=""
   for _ in $(seq 200); do
     window=$(xwininfo -root -tree 2>/dev/null | grep -F "(\"$id\" \"$id\")" | awk '{print $1}' | head -1 || true)
-    if [ -n "$window" ] && xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
+    if [ -n "$window" ] && [[ $(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null) == *=* ]]; then
       grep -q "Scene loaded: MainScene" "$tmp/app.txt" 2>/dev/null && break
     fi
     sleep 0.1
@@ -116,7 +123,7 @@ wait "$app" || fail "the second start did not end well"
 echo "== --fullscreen covers the screen"
 start --fullscreen
 geometry
-xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN || fail "not full screen"
+[[ $(xprop -id "$window" _NET_WM_STATE) == *_NET_WM_STATE_FULLSCREEN* ]] || fail "not full screen"
 [ "$x" = 0 ] && [ "$y" = 0 ] && [ "$w" = 1366 ] && [ "$h" = 768 ] ||
   fail "full screen is ${w}x${h} at +$x+$y"
 wait "$app" || fail "the full-screen start did not end well"
