@@ -140,11 +140,11 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
 
 void SdlHost::FitFrame(const RectI& usable) {
     // The window manager frames a window after it is shown and then says how (X11's
-    // _NET_FRAME_EXTENTS, which SDL reads as it pumps events). Without a window manager the frame
-    // stays empty and the wait ends after a moment; where SDL cannot tell (Wayland) it ends at
-    // once.
+    // _NET_FRAME_EXTENTS, which SDL reads as it pumps events): openbox does in about 15 ms.
+    // Without a window manager the frame stays empty and the wait ends after 0.2 s; where SDL
+    // cannot tell (Wayland) it ends at once.
     WindowFrame frame;
-    const Uint64 until = SDL_GetTicks64() + 300;
+    const Uint64 shown = SDL_GetTicks64(), until = shown + 200;
     while (true) {
         SDL_PumpEvents();
         if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom,
@@ -161,9 +161,11 @@ void SdlHost::FitFrame(const RectI& usable) {
         windowedHeight_ = place.h;
     }
     SDL_SetWindowPosition(window_, place.x, place.y);
-    log::Info("Window: {}x{} in a frame of {},{},{},{} inside the display's {}x{} usable area",
-              place.w, place.h, frame.left, frame.top, frame.right, frame.bottom, usable.w,
-              usable.h);
+    log::Info(
+        "Window: {}x{} in a frame of {},{},{},{} (framed after {} ms) inside the display's {}x{} "
+        "usable area",
+        place.w, place.h, frame.left, frame.top, frame.right, frame.bottom,
+        SDL_GetTicks64() - shown, usable.w, usable.h);
 }
 
 void SdlHost::SetIcon() {
