@@ -138,6 +138,9 @@ add_custom_target(screenshots
   COMMENT "Taking the screenshots of the metainfo in ${SC_PACKAGING_DIR}/screenshots"
   VERBATIM)
 
+# Installing (and so cpack, which installs first) builds nothing: otherwise it would build every
+# target, the tests and the benchmarks too. packaging/build_package.sh builds what is packed.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 # Directories are made 0755 whatever the umask, so that every build's packages are the same.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
   GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
