@@ -148,6 +148,9 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
         if (!client) {
             CurlStorageOptions options;
             options.verifyFile = ProbeVideoFile;  // a clip must open as a video before it is used
+            options.maxObjectBytes = int64_t{settings_.maxClipMb} * 1024 * 1024;
+            options.lowSpeedTime = std::chrono::seconds(settings_.downloadStallSeconds);
+            options.deadlineGrace = 3 * options.lowSpeedTime;
             client = CreateCurlStorage(bucket, std::move(options));
         }
         return client;

@@ -27,7 +27,7 @@ constexpr std::array<const char*, 7> kLogLevels = {"trace", "debug",    "info", 
                                                    "error", "critical", "off"};
 
 // How a setting's text is checked and stored.
-enum class Kind { Text, Path, Language, LogLevel, Window, SafeArea, FixedStep };
+enum class Kind { Text, Path, Language, LogLevel, Window, SafeArea, FixedStep, ClipSize, Stall };
 
 // One setting that both the command line and the settings file can set.
 struct Key {
@@ -39,7 +39,7 @@ struct Key {
     std::string Settings::*text;  // for Text, Path, Language and LogLevel
 };
 
-const std::array<Key, 17> kKeys = {{
+const std::array<Key, 19> kKeys = {{
     {"content_dir", "--content", "DIR",
      "Folder of the shipped content (default: the first of $XDG_DATA_DIRS/soundcards, "
      "../share/soundcards beside the program, the build's content beside it)",
@@ -80,7 +80,15 @@ const std::array<Key, 17> kKeys = {{
     {"log_level", "--log-level", "LEVEL",
      "trace, debug, info, warn, error, critical or off (default: info)", Kind::LogLevel,
      &Settings::logLevel},
+    {"max_clip_mb", "--max-clip-mb", "MB",
+     "Largest clip a download may store, in MiB; a larger one is refused (default: 256)",
+     Kind::ClipSize, nullptr},
+    {"download_stall_seconds", "--download-stall-seconds", "SECONDS",
+     "A download that gets less than 1 KiB a second for this long is stopped (default: 20)",
+     Kind::Stall, nullptr},
 }};
+constexpr int kMaxClipMb = 1 << 20;
+constexpr int kMaxStallSeconds = 3600;
 constexpr const char* kHeadlessFileKey = "headless";
 
 template <class Number>
@@ -157,6 +165,16 @@ void Apply(Settings& settings, const Key& key, const std::string& value, const s
             settings.safeArea = RectI{numbers[0], numbers[1], numbers[2], numbers[3]};
             return;
         }
+        case Kind::ClipSize:
+        case Kind::Stall: {
+            const bool clip = key.kind == Kind::ClipSize;
+            const int most = clip ? kMaxClipMb : kMaxStallSeconds;
+            auto number = ToNumber<int>(value);
+            if (!number || *number < 1 || *number > most)
+                fail("expected a whole number from 1 to " + std::to_string(most));
+            (clip ? settings.maxClipMb : settings.downloadStallSeconds) = *number;
+            return;
+        }
         case Kind::FixedStep: {
             auto step = ToNumber<double>(value);
             if (!step || !std::isfinite(*step) || *step <= 0.0 || *step > 1.0)
@@ -177,6 +195,10 @@ std::string FormatNumber(double value) {
 // value has the wrong TOML type. Window and safe area may also be arrays of integers.
 std::optional<std::string> FileValueText(const Key& key, const toml::node& node) {
     if (auto text = node.value_exact<std::string>()) return *text;
+    if (key.kind == Kind::ClipSize || key.kind == Kind::Stall) {
+        if (auto number = node.value_exact<int64_t>()) return std::to_string(*number);
+        return std::nullopt;
+    }
     if (key.kind == Kind::FixedStep) {
         if (node.is_floating_point() || node.is_integer())
             return FormatNumber(*node.value<double>());
@@ -201,6 +223,9 @@ const char* ExpectedType(const Key& key) {
     switch (key.kind) {
         case Kind::FixedStep:
             return "a number";
+        case Kind::ClipSize:
+        case Kind::Stall:
+            return "a whole number";
         case Kind::Window:
             return "a string \"WxH\" or an array [W, H]";
         case Kind::SafeArea:

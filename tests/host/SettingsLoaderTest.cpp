@@ -64,6 +64,8 @@ TEST(SettingsLoader, DefaultsWithoutArguments) {
     EXPECT_EQ(settings.windowHeight, 1080);
     EXPECT_FALSE(settings.safeArea.has_value());
     EXPECT_DOUBLE_EQ(settings.fixedStep, 0.02);
+    EXPECT_EQ(settings.maxClipMb, 256);
+    EXPECT_EQ(settings.downloadStallSeconds, 20);
     EXPECT_EQ(settings.logLevel, "info");
     EXPECT_EQ(settings.configFile, "");
     for (const std::string& link : {settings.privacyLink, settings.toyShopLinkKorean,
@@ -89,6 +91,11 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
              EXPECT_EQ(s.safeArea, (RectI{0, 40, 1920, 1000}));
          }},
         {{"--fixed-step", "0.01"}, [](const Settings& s) { EXPECT_DOUBLE_EQ(s.fixedStep, 0.01); }},
+        {{"--max-clip-mb", "40", "--download-stall-seconds", "3"},
+         [](const Settings& s) {
+             EXPECT_EQ(s.maxClipMb, 40);
+             EXPECT_EQ(s.downloadStallSeconds, 3);
+         }},
         {{"--headless", "--script", "e2e/play.txt"},
          [](const Settings& s) {
              EXPECT_TRUE(s.headless);
@@ -145,6 +152,10 @@ TEST(SettingsLoader, BadValuesGiveAClearError) {
         {{"--safe-area", "1,2,0,4"}, "--safe-area"},
         {{"--fixed-step", "0"}, "--fixed-step"},
         {{"--fixed-step", "fast"}, "--fixed-step"},
+        {{"--max-clip-mb", "0"}, "--max-clip-mb"},
+        {{"--max-clip-mb", "2.5"}, "--max-clip-mb"},
+        {{"--download-stall-seconds", "-1"}, "--download-stall-seconds"},
+        {{"--download-stall-seconds", "99999"}, "--download-stall-seconds"},
         {{"--log-level", "loud"}, "--log-level"},
         {{"--content", ""}, "--content"},
         {{"--config", "/nonexistent/settings.toml"}, "/nonexistent/settings.toml"},
@@ -181,6 +192,8 @@ mic_wav = "mic.wav"
 safe_area = "10,20,780,560"
 fixed_step = 0.05
 log_level = "warn"
+max_clip_mb = 64
+download_stall_seconds = 5
 )");
     const Settings s = Parse({"--config", file, "--lang", "id", "--window", "640x480"});
     EXPECT_EQ(s.configFile, file);
@@ -201,6 +214,8 @@ log_level = "warn"
     EXPECT_EQ(s.safeArea, (RectI{10, 20, 780, 560}));
     EXPECT_DOUBLE_EQ(s.fixedStep, 0.05);
     EXPECT_EQ(s.logLevel, "warn");
+    EXPECT_EQ(s.maxClipMb, 64);
+    EXPECT_EQ(s.downloadStallSeconds, 5);
 }
 
 TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
@@ -217,6 +232,8 @@ TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
         {"safe_area = [1, 2, 3, \"4\"]\n", "safe_area"},
         {"lang = \"fr\"\n", "lang"},
         {"fixed_step = -1\n", "fixed_step"},
+        {"max_clip_mb = \"big\"\n", "max_clip_mb"},
+        {"download_stall_seconds = 2.5\n", "download_stall_seconds"},
     };
     TempFolder temp;
     for (const Case& c : cases) {
@@ -253,6 +270,8 @@ TEST(SettingsLoader, HelpListsEveryFlag) {
                                  "--safe-area",
                                  "--fixed-step",
                                  "--log-level",
+                                 "--max-clip-mb",
+                                 "--download-stall-seconds",
                                  "--stats",
                                  "--help",
                                  "--version"})
