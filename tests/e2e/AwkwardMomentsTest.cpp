@@ -1,6 +1,7 @@
 // End-to-end: the real binary, headless, at the awkward moments a child finds (taps and pulls
-// during the dock move and a snap, a download ending after its card left, a premium run whose
-// last item fails, a damaged clip in the data folder), each driven by its script in tests/e2e.
+// during the dock move and a snap, a download ending after its card left, a premium run stopped
+// while it stalls and one whose last item fails, a damaged clip in the data folder), each driven
+// by its script in tests/e2e.
 
 #include <gtest/gtest.h>
 
@@ -84,16 +85,20 @@ INSTANTIATE_TEST_SUITE_P(
                        return server->BaseUrl();
                    },
                    {"01_after_late_download.png"}},
-        ScriptCase{"premium_close.txt",
-                   [](std::unique_ptr<HttpFaultServer>& server, const std::filesystem::path&) {
-                       server = std::make_unique<HttpFaultServer>(
-                           std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket");
-                       // The catalogue's last item.
-                       server->SetFault("/premiums/pack6_video_06.mp4",
-                                        HttpFaultServer::Status(503));
-                       return server->BaseUrl();
-                   },
-                   {"01_failed_run.png"}},
+        ScriptCase{
+            "premium_close.txt",
+            [](std::unique_ptr<HttpFaultServer>& server, const std::filesystem::path&) {
+                server = std::make_unique<HttpFaultServer>(
+                    std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket");
+                // The first run stalls at its first item; the catalogue's last item
+                // always fails.
+                server->SetFault(
+                    "/premiums/pack1_video_01.mp4",
+                    HttpFaultServer::StallAfter(16 * 1024, std::chrono::seconds(60)).Times(1));
+                server->SetFault("/premiums/pack6_video_06.mp4", HttpFaultServer::Status(503));
+                return server->BaseUrl();
+            },
+            {"01_stalled_run.png", "02_failed_run.png"}},
         ScriptCase{"damaged_clip.txt",
                    [](std::unique_ptr<HttpFaultServer>&, const std::filesystem::path& data) {
                        std::ofstream(data / "pack1_video_01.mp4", std::ios::binary)
