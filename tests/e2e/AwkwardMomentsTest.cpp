@@ -1,7 +1,7 @@
 // End-to-end: the real binary, headless, at the awkward moments a child finds (taps and pulls
 // during the dock move and a snap, a download ending after its card left, a premium run stopped
-// while it stalls and one whose last item fails, a damaged clip in the data folder), each driven
-// by its script in tests/e2e.
+// while it stalls and one whose last item fails, a damaged clip in the data folder, a server that
+// trickles one clip while another card's comes), each driven by its script in tests/e2e.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ struct ScriptCase {
         setUp;
     std::vector<const char*> screenshots;
     const char* expectedError = nullptr;  // the one error line the run logs on purpose
+    std::vector<std::string> flags = {};  // more settings for the run
 };
 
 std::string DemoBucket(std::unique_ptr<HttpFaultServer>&, const std::filesystem::path&) {
@@ -54,6 +55,7 @@ TEST_P(AwkwardMomentScripts, EndWhereTheChildCanGoOn) {
         args.push_back("--bucket");
         args.push_back(bucket);
     }
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
     const auto run = RunSoundCards(args, dir.Path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* shot : c.screenshots) {
@@ -106,7 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::string();
                    },
                    {"01_fetched_again.png"},
-                   "Cannot play video"}),
+                   "Cannot play video"},
+        ScriptCase{"slow_server.txt",
+                   [](std::unique_ptr<HttpFaultServer>& server, const std::filesystem::path&) {
+                       server = std::make_unique<HttpFaultServer>(
+                           std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket");
+                       server->SetFault("/videos/pack1_video_01.mp4", HttpFaultServer::Trickle(1));
+                       return server->BaseUrl();
+                   },
+                   {"01_other_card_plays.png", "02_too_slow.png", "03_card_out.png"},
+                   nullptr,
+                   {"--download-stall-seconds", "10"}}),
     [](const auto& info) {
         std::string name = info.param.script;
         name = name.substr(0, name.find('.'));
