@@ -435,6 +435,21 @@ TEST(SettingsLoader, DataFoldersFollowTheXdgVariables) {
     }
 }
 
+// Messages that stop the app (and the one of a second copy) name folders with the home as "~".
+TEST(SettingsLoader, MessagesShowTheHomeFolderAsTilde) {
+    const auto env = Environment({{"HOME", "/home/ann/"}}, kProgramBesideContent);
+    const std::pair<const char*, const char*> cases[] = {
+        {"preferences /home/ann/.local/share/soundcards/preferences.db: disk I/O error",
+         "preferences ~/.local/share/soundcards/preferences.db: disk I/O error"},
+        {"the data folder /home/ann; only one", "the data folder ~; only one"},
+        {"\"/home/ann/a\" and (/home/ann)", "\"~/a\" and (~)"},
+        // Another user's folder, and a folder that only begins like the home.
+        {"/home/anna/x and /srv/home/ann/y", "/home/anna/x and /srv/home/ann/y"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(StandardPaths::HomeAsTilde(text, env), shown);
+    EXPECT_EQ(StandardPaths::HomeAsTilde("/x", Environment({}, kProgramBesideContent)), "/x");
+}
+
 TEST(SettingsLoader, VersionPrintsTheBuildsVersion) {
     try {
         Parse({"--version"});

@@ -5,6 +5,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "ports/Device.h"
+#include "ports/Preferences.h"
 
 namespace sc {
 
@@ -75,6 +76,11 @@ void Popup::OK() {
 
 void Popup::StorageFullPopup() {
     Pop(PopupType::Information, "Notice.Title", "Notice.Storage", false, "");
+}
+
+void Popup::Start() {
+    if (!context_.prefs.Saves())
+        Pop(PopupType::Information, "Notice.Title", "Notice.NotSaved", false, "");
 }
 
 void Popup::Update() {
