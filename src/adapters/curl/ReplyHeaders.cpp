@@ -34,8 +34,8 @@ void ReadGoogHash(std::string_view value, ReplyHeaders& headers) {
         value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
         const size_t equals = item.find('=');
         if (equals == std::string_view::npos) continue;
-        const std::string_view name = item.substr(0, equals);
-        const std::string_view digest = item.substr(equals + 1);
+        const std::string_view name = Trim(item.substr(0, equals));
+        const std::string_view digest = Trim(item.substr(equals + 1));
         if (SameNoCase(name, "md5")) headers.googMd5 = std::string(digest);
         if (SameNoCase(name, "crc32c")) headers.googCrc32c = std::string(digest);
     }
@@ -82,8 +82,12 @@ void ReplyHeaders::ReadLine(std::string_view line) {
             const size_t codeEnd = rest.find(' ');
             int64_t code = 0;
             if (ParseCount(Trim(rest.substr(0, codeEnd)), code) && code <= 999) status = code;
+            // Only ever logged: control bytes (a stray CR, a terminal's escape) become '?'.
             if (codeEnd != std::string_view::npos) {
                 reason = std::string(Trim(rest.substr(codeEnd + 1)));
+                for (char& c : reason) {
+                    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) c = '?';
+                }
             }
         }
         return;
@@ -92,6 +96,11 @@ void ReplyHeaders::ReadLine(std::string_view line) {
     if (colon == std::string_view::npos) return;
     const std::string_view name = Trim(line.substr(0, colon));
     const std::string value(Trim(line.substr(colon + 1)));
+    // A validator is sent back in a request's headers: one with a control byte in it (a stray
+    // CR, say) is no validator, and the line is ignored.
+    for (const char c : value) {
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7f) return;
+    }
     if (SameNoCase(name, "etag")) {
         etag = value;
     } else if (SameNoCase(name, "last-modified")) {

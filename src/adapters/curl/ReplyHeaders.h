@@ -20,7 +20,8 @@ struct ReplyHeaders {
     std::string googMd5;  // base64, from x-goog-hash
     std::string googCrc32c;
 
-    // One header line, with or without its line end. Unknown headers are ignored.
+    // One header line, with or without its line end. Unknown headers, and values holding a
+    // control byte, are ignored.
     void ReadLine(std::string_view line);
 };
 
