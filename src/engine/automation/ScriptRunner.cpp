@@ -1,5 +1,6 @@
 #include "engine/automation/ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -185,10 +186,13 @@ void ScriptRunner::Drag(const std::string& path, float dx, float dy, double seco
     Node* n = resolver_.ResolveNode(path);
     if (!n || !n->ActiveInHierarchy()) throw ScriptError(path + " names no active node");
     const Vec2 start = CentreOf(*n);
-    const int steps = std::max(1, static_cast<int>(std::lround(seconds / Clock::kVirtualFrame)));
+    // Per-frame steps; a drag of no finite length, or one that outlasts the app, ends early.
+    const double frames = seconds / Clock::kVirtualFrame;
+    const int steps =
+        std::isfinite(frames) ? static_cast<int>(std::clamp(std::round(frames), 1.0, 1e7)) : 1;
     runtime_.Input().PointerDown(start);
     Frame();
-    for (int i = 1; i <= steps; ++i) {
+    for (int i = 1; i <= steps && !runtime_.QuitRequested(); ++i) {
         const float t = static_cast<float>(i) / steps;
         runtime_.Input().PointerMove({start.x + dx * t, start.y + dy * t});
         Frame();
