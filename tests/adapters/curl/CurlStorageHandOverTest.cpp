@@ -687,11 +687,15 @@ TEST_F(CurlStorageHandOverTest, StalledTransfersNeverKeepAnotherClipWaiting) {
 TEST_F(CurlStorageHandOverTest, ACallerThatGivesUpIsToldAtOnceAndACallerThatJoinedGoesOn) {
     const std::string bytes = AddObject("videos/a.mp4", kMiB);
     AddObject("videos/b.mp4", kMiB, 2);
+    const std::string next = AddObject("videos/c.mp4", 1000, 3);
     server->SetFault("/videos/a.mp4", HttpFaultServer::StallAfter(64 * 1024, 1500ms).Times(1));
     server->SetFault("/videos/b.mp4", HttpFaultServer::StallAfter(64 * 1024, 60s));
+    // One worker: a transfer that did not stop would keep the next download waiting.
     CurlStorageOptions options = FastOptions();
     options.lowSpeedTime = 60s;
-    Recorder leaving, staying, alone;
+    options.workerCount = 1;
+    options.maxWorkerCount = 1;
+    Recorder leaving, staying, alone, after;
     {
         auto storage = CreateCurlStorage(server->BaseUrl(), options);
         auto first = storage->GetReference("videos/a.mp4");
@@ -704,19 +708,24 @@ TEST_F(CurlStorageHandOverTest, ACallerThatGivesUpIsToldAtOnceAndACallerThatJoin
         EXPECT_EQ(staying.completions, 0) << "still stalled, for the caller that stays";
         ASSERT_TRUE(staying.WaitForCompletion());
 
-        // Nobody else waits for this one: the transfer itself stops, long before its stall ends.
+        // Nobody else waits for this one: the transfer itself stops, long before its stall ends,
+        // and the worker takes the next download.
         auto only = storage->GetReference("videos/b.mp4");
         only->GetFileAsync(DataUri("b.mp4"), alone.Progress(), alone.Completion());
         ASSERT_TRUE(alone.WaitForProgress());
         only->Cancel();
         ASSERT_TRUE(alone.WaitForCompletion());
-        EXPECT_EQ(storage->PendingDownloads(), 0);
+        after.Start(*storage, "videos/c.mp4", DataUri("c.mp4"));
+        ASSERT_TRUE(after.WaitForCompletion());
     }
     EXPECT_TRUE(Succeeded(staying.completion)) << FirstError(staying.completion).message;
     EXPECT_TRUE(alone.completion.isCanceled);
+    EXPECT_TRUE(Succeeded(after.completion)) << FirstError(after.completion).message;
     EXPECT_EQ(leaving.completions + staying.completions + alone.completions, 3);
     EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), bytes);
-    EXPECT_EQ(DataFolder(), std::set<std::string>{"a.mp4"}) << "no validator: nothing to continue";
+    EXPECT_EQ(ReadBytes(root / "data" / "c.mp4"), next);
+    EXPECT_EQ(DataFolder(), (std::set<std::string>{"a.mp4", "c.mp4"}))
+        << "no validator: nothing to continue";
 }
 
 TEST_F(CurlStorageHandOverTest, AFinishedDownloadIsMovedIntoPlaceWhileItsPartialIsStillLocked) {
