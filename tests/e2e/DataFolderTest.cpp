@@ -5,9 +5,7 @@
 // not saved; a sing-along then shows and keeps its score for the run only.
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "adapters/sqlite/SqlitePreferences.h"
+#include "support/PrivateMount.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -120,14 +119,7 @@ screenshot 03_after_sing.png
     const std::string output = dir / "output.txt";
     const pid_t app =
         SpawnSoundCards(Headless(data, dir / "ro.txt"), dir.Path().string(), output, [&] {
-            if (!root) return;
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount(data.c_str(), data.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-                ::mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                        nullptr) != 0) {
-                ::_exit(kCannotMount);
-            }
+            if (root && !MountPrivateReadOnly(data.string())) ::_exit(kCannotMount);
         });
     ASSERT_GT(app, 0);
     int status = 0;

@@ -1,7 +1,6 @@
 #include "adapters/curl/CurlDownload.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>

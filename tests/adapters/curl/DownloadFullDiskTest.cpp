@@ -6,9 +6,7 @@
 // "no space" or "file too large".
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "base/Log.h"
 #include "support/ChildProcess.h"
 #include "support/HttpFaultServer.h"
+#include "support/PrivateMount.h"
 #include "support/TempDir.h"
 
 namespace sc {
@@ -63,11 +62,7 @@ TEST(DownloadFullDiskChild, DISABLED_Downloads) {
     const bool tmpfs = std::string(mode) == "tmpfs";
     std::ostringstream report;
     if (tmpfs) {
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", folder, "tmpfs", 0, "size=4m") != 0) {
-            ::_exit(kCannotMount);
-        }
+        if (!MountPrivateTmpfs(folder, "4m")) ::_exit(kCannotMount);
     } else {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(kMiB), static_cast<rlim_t>(kMiB)};

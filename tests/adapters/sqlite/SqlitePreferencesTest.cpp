@@ -1,9 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 
 #include "adapters/sqlite/SqlitePreferences.h"
 #include "base/Log.h"
+#include "support/PrivateMount.h"
 #include "support/TempDir.h"
 
 namespace sc {
@@ -305,11 +304,7 @@ TEST(SqlitePreferences, AWriteOnAFullDiskSaysSo) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0) {
-            _exit(77);
-        }
+        if (!test::MountPrivateTmpfs(folder, "1m")) _exit(77);
         int code = 1;
         try {
             SqlitePreferences prefs(folder + "/preferences.db");

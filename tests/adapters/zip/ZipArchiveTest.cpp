@@ -1,7 +1,5 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "adapters/zip/ZipArchive.h"
+#include "support/PrivateMount.h"
 #include "support/TempDir.h"
 
 namespace sc {
@@ -290,11 +289,7 @@ TEST(ZipArchive, AFullDiskIsNamedAndLeavesNothing) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0) {
-            _exit(77);
-        }
+        if (!test::MountPrivateTmpfs(disk.string(), "1m")) _exit(77);
         int code = 1;
         try {
             ZipArchive().ExtractToDirectory(zipPath, (disk / "dest").string());

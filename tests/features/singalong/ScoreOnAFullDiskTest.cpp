@@ -4,8 +4,6 @@
 // a child process with a small tmpfs of its own as the data folder (where mounting is allowed).
 
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "ports/Preferences.h"
 #include "support/ChildProcess.h"
 #include "support/HeadlessApp.h"
+#include "support/PrivateMount.h"
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 
@@ -26,11 +25,7 @@ constexpr int kCannotMount = 77;
 TEST(ScoreOnAFullDiskChild, DISABLED_SingAlong) {
     const char* folder = std::getenv(kFolderVariable);
     if (!folder) GTEST_SKIP() << "run by ScoreOnAFullDisk";
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", folder, "tmpfs", 0, "size=8m") != 0) {
-        ::_exit(kCannotMount);
-    }
+    if (!MountPrivateTmpfs(folder, "8m")) ::_exit(kCannotMount);
     HeadlessAppOptions options;
     options.dataDir = folder;
     HeadlessApp app(options);
