@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libsqlite3-dev libzip-dev libpng-dev
   nlohmann-json3-dev libtomlplusplus-dev libcli11-dev libspdlog-dev libkissfft-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
-  ffmpeg espeak-ng python3 python3-pil curl
+  ffmpeg espeak-ng python3 python3-pil python3-numpy curl
   libfontconfig-dev clang libclang-rt-14-dev ccache clang-format
   nginx-light xvfb xfonts-base
   help2man desktop-file-utils appstream dpkg-dev file

@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """Screenshots of every screen, and a pixel-by-pixel comparison of two sets of them.
 
-  scripts/screens.py shoot --bin build/soundcards --content build/content --out DIR [--window WxH]
+  scripts/screens.py shoot --bin build/soundcards --content build/content --out DIR
+                           [--window WxH] [--lang en|ko|id] [--safe-area X,Y,W,H] [--seed N]
   scripts/screens.py compare DIR_A DIR_B
 
-`shoot` runs scripts/screens.txt (pack screen, dialogs, deck, docked, playing, sing-along, score,
-word, download dialog) and scripts/screens_update.txt (the update notice, with an old app
-version) headlessly. `compare` prints, for each screenshot, how many pixels differ and exits 1
-when any does, so a change that should not move anything on screen can be checked before merging.
+`shoot` runs scripts/screens.txt (splash, pack screen, dialogs, deck, docked, playing, sing-along,
+score, word, download dialog) and scripts/screens_update.txt (the update notice, with an old app
+version) headlessly, with --seed 7 unless told another, so that the twinkling stars and the score
+come out the same every time. `compare` prints, for each screenshot, how many pixels differ and
+exits 1 when any does, so a change that should not move anything on screen can be checked before
+merging. scripts/screen_measures.py measures the same screens.
 """
 
 import argparse
@@ -20,15 +23,19 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 
 
-def Run(binary, content, out, script, extra, window):
+def Run(binary, content, out, script, extra, options):
     data = out / "data"
     data.mkdir(parents=True, exist_ok=True)
     clip = content / "bucket" / "videos" / "pack1_video_01.mp4"
     shutil.copyfile(clip, data / clip.name)
     args = [str(Path(binary).resolve()), "--headless", "--script", str(HERE / script), "--content",
-            str(content), "--data-dir", str(data)] + extra
-    if window:
-        args += ["--window", window]
+            str(content), "--data-dir", str(data), "--seed", options.seed] + extra
+    if options.window:
+        args += ["--window", options.window]
+    if options.lang:
+        args += ["--lang", options.lang]
+    if options.safe_area:
+        args += ["--safe-area", options.safe_area]
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
     run = subprocess.run(args, cwd=out, env=env, capture_output=True, text=True, timeout=300)
     if run.returncode != 0:
@@ -41,8 +48,8 @@ def Shoot(args):
     out.mkdir(parents=True, exist_ok=True)
     content = Path(args.content).resolve()
     Run(args.bin, content, out, "screens.txt",
-        ["--mic-wav", str(content / "Sounds" / "bgm.wav")], args.window)
-    Run(args.bin, content, out, "screens_update.txt", ["--app-version", "0.0.1"], args.window)
+        ["--mic-wav", str(content / "Sounds" / "bgm.wav")], args)
+    Run(args.bin, content, out, "screens_update.txt", ["--app-version", "0.0.1"], args)
     print(f"screenshots in {out}: {', '.join(sorted(p.name for p in out.glob('*.png')))}")
 
 
@@ -79,6 +86,9 @@ def main():
     shoot.add_argument("--content", required=True)
     shoot.add_argument("--out", required=True)
     shoot.add_argument("--window", help="WxH; 1920x1080 when absent")
+    shoot.add_argument("--lang", help="en, ko or id; the device's when absent")
+    shoot.add_argument("--safe-area", help="X,Y,W,H in window pixels from the lower-left corner")
+    shoot.add_argument("--seed", default="7", help="the app's random seed (default 7)")
     compare = sub.add_parser("compare")
     compare.add_argument("a")
     compare.add_argument("b")

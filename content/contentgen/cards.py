@@ -112,7 +112,8 @@ def PackCell(theme, extras, title, number, colour):
     front.Rect(40, 436, w - 40, 520, WHITE, Darker(colour, 0.35), 3, radius=40)
     front.TextFit(w / 2, 478, title, 56, w - 110, Darker(colour, 0.55))
     front.Circle(66, 66, 32, BADGE, Darker(BADGE, 0.4), 3)
-    front.Text(66, 68, str(number), 38, Darker(BADGE, 0.6))
+    # Dark enough on the yellow disc to be read (4.5:1 and more).
+    front.Text(66, 68, str(number), 38, Darker(BADGE, 0.75))
     img.alpha_composite(front.Image())
     return img
 

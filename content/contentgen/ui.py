@@ -284,8 +284,10 @@ def _Panel(size):
     p = _Pen(size, ss=2)
     p.Rect(20, 12, w - 20, h - 28, "#FFC933", False, radius=64)
     p.Rect(34, 26, w - 34, h - 42, "#FFFDF5", False, radius=52)
-    p.Rect(34, 26, w - 34, 120, "#FFF1C2", False, radius=52)
-    p.Rect(34, 80, w - 34, 120, "#FFFDF5", False)
+    # The title band: tall enough for a title's glyphs, drawn undistorted on any panel (the
+    # layouts slice the panel: its top quarter keeps its shape).
+    p.Rect(34, 26, w - 34, 190, "#FFF1C2", False, radius=52)
+    p.Rect(34, 150, w - 34, 190, "#FFFDF5", False)
     body = p.Image()
     shadow = Image.new("RGBA", size, (60, 30, 90, 0))
     mask = Image.new("L", size, 0)

@@ -2,6 +2,7 @@
 // Settings: everything the command line and the settings file can set, as plain values. The
 // platform's SettingsLoader fills it; main.cpp hands it to the components through AppContext.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,9 @@ struct Settings {
     std::optional<RectI> safeArea;
     // Length of one fixed-rate step, in seconds of app time.
     double fixedStep = 0.02;
+    // Seeds every random source of the app (the stars' twinkles, the scores, the tweens' shakes,
+    // the particles), so that two runs draw the same frames; none: each launch draws its own.
+    std::optional<uint32_t> seed;
     // The settings file that was read, "" when none.
     std::string configFile;
     // trace, debug, info, warn, error, critical or off.

@@ -1,6 +1,7 @@
 #include "host/AppHost.h"
 
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <set>
 #ifdef __GLIBC__
@@ -21,6 +22,8 @@
 #include "adapters/zip/ZipArchive.h"
 #include "base/Log.h"
 #include "core/LocalizationService.h"
+#include "core/RandomSeeds.h"
+#include "engine/automation/FrameDescription.h"
 #include "engine/scene/Runtime.h"
 #include "engine/scene/RuntimeInput.h"
 #include "engine/scene/SceneRenderer.h"
@@ -137,6 +140,7 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     runtimeOptions.screenWidth = host_->OutputWidth();
     runtimeOptions.screenHeight = host_->OutputHeight();
     runtime_ = std::make_unique<Runtime>(runtimeOptions, &host_->Renderer());
+    if (auto seed = SourceSeed(settings_, RandomStream::Tweens)) runtime_->Tweens().Seed(*seed);
     VideoSystemOptions videoOptions;
     videoOptions.deterministic = settings_.headless;
     video_ = CreateFfmpegVideoSystem(host_->Renderer(), audio_.get(), videoOptions);
@@ -276,12 +280,30 @@ void AppHost::PacedFrame() {
     Frame(delta);
 }
 
-void AppHost::Screenshot(const std::string& path) {
+namespace {
+
+void MakeParentFolder(const std::string& path) {
     std::error_code ec;
     const auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    sceneRenderer_->Draw(&path);
+}
+
+}  // namespace
+
+void AppHost::Screenshot(const std::string& path, const DrawOptions& options) {
+    MakeParentFolder(path);
+    sceneRenderer_->Draw(&path, options);
     log::Info("Screenshot written: {}", path);
+}
+
+void AppHost::Describe(const std::string& path) {
+    MakeParentFolder(path);
+    const std::string text = DescribeFrame(sceneRenderer_->Describe(), host_->OutputWidth(),
+                                           host_->OutputHeight(), device_->SafeArea());
+    std::ofstream out(path, std::ios::binary);
+    out << text << "\n";
+    if (!out) throw std::runtime_error("cannot write " + path);
+    log::Info("Frame described: {}", path);
 }
 
 ScriptHost AppHost::MakeScriptHost() {
@@ -295,7 +317,10 @@ ScriptHost AppHost::MakeScriptHost() {
             PacedFrame();
         }
     };
-    scriptHost.screenshot = [this](const std::string& file) { Screenshot(file); };
+    scriptHost.screenshot = [this](const std::string& file, const DrawOptions& options) {
+        Screenshot(file, options);
+    };
+    scriptHost.describe = [this](const std::string& file) { Describe(file); };
     scriptHost.sources.preference = [this](const std::string& key) -> FieldValue {
         if (!prefs_->HasKey(key)) return FieldValue{0.0};
         const std::string text = prefs_->GetString(key, "\x01");

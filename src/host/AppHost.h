@@ -47,7 +47,10 @@ public:
     // A window's frame: waits for input until the next frame is due at the target frame rate,
     // then runs it on the real clock. The frame is drawn only if something on screen changed.
     void PacedFrame();
-    void Screenshot(const std::string& path);
+    // Writes the current frame as a PNG, drawn with `options`.
+    void Screenshot(const std::string& path, const DrawOptions& options = {});
+    // Writes what the current frame draws as JSON (engine/automation/FrameDescription).
+    void Describe(const std::string& path);
     bool Quitting() const;
 
     ScriptHost MakeScriptHost();

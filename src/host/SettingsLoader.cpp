@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -27,7 +28,18 @@ constexpr std::array<const char*, 7> kLogLevels = {"trace", "debug",    "info", 
                                                    "error", "critical", "off"};
 
 // How a setting's text is checked and stored.
-enum class Kind { Text, Path, Language, LogLevel, Window, SafeArea, FixedStep, ClipSize, Stall };
+enum class Kind {
+    Text,
+    Path,
+    Language,
+    LogLevel,
+    Window,
+    SafeArea,
+    FixedStep,
+    Seed,
+    ClipSize,
+    Stall
+};
 
 // One setting that both the command line and the settings file can set.
 struct Key {
@@ -39,7 +51,7 @@ struct Key {
     std::string Settings::*text;  // for Text, Path, Language and LogLevel
 };
 
-const std::array<Key, 19> kKeys = {{
+const std::array<Key, 20> kKeys = {{
     {"content_dir", "--content", "DIR",
      "Folder of the shipped content (default: the first of $XDG_DATA_DIRS/soundcards, "
      "../share/soundcards beside the program, the build's content beside it)",
@@ -75,6 +87,10 @@ const std::array<Key, 19> kKeys = {{
      "Safe area X,Y,W,H in pixels from the lower-left corner", Kind::SafeArea, nullptr},
     {"fixed_step", "--fixed-step", "SECONDS", "Fixed step in seconds (default: 0.02)",
      Kind::FixedStep, nullptr},
+    {"seed", "--seed", "N",
+     "Seed every random source (stars, scores, shakes, particles) with N, 0 to 4294967295, so "
+     "that runs repeat exactly (default: the stars and the scores differ each launch)",
+     Kind::Seed, nullptr},
     {"scene", "--scene", "NAME", "Scene to start with: Splash (default), MainScene or Demo",
      Kind::Text, &Settings::scene},
     {"log_level", "--log-level", "LEVEL",
@@ -182,6 +198,12 @@ void Apply(Settings& settings, const Key& key, const std::string& value, const s
             settings.fixedStep = *step;
             return;
         }
+        case Kind::Seed: {
+            auto seed = ToNumber<uint32_t>(value);
+            if (!seed) fail("expected a whole number from 0 to 4294967295");
+            settings.seed = *seed;
+            return;
+        }
     }
 }
 
@@ -195,13 +217,13 @@ std::string FormatNumber(double value) {
 // value has the wrong TOML type. Window and safe area may also be arrays of integers.
 std::optional<std::string> FileValueText(const Key& key, const toml::node& node) {
     if (auto text = node.value_exact<std::string>()) return *text;
-    if (key.kind == Kind::ClipSize || key.kind == Kind::Stall) {
-        if (auto number = node.value_exact<int64_t>()) return std::to_string(*number);
-        return std::nullopt;
-    }
     if (key.kind == Kind::FixedStep) {
         if (node.is_floating_point() || node.is_integer())
             return FormatNumber(*node.value<double>());
+        return std::nullopt;
+    }
+    if (key.kind == Kind::Seed || key.kind == Kind::ClipSize || key.kind == Kind::Stall) {
+        if (auto number = node.value_exact<int64_t>()) return std::to_string(*number);
         return std::nullopt;
     }
     if (key.kind == Kind::Window || key.kind == Kind::SafeArea) {
@@ -223,6 +245,7 @@ const char* ExpectedType(const Key& key) {
     switch (key.kind) {
         case Kind::FixedStep:
             return "a number";
+        case Kind::Seed:
         case Kind::ClipSize:
         case Kind::Stall:
             return "a whole number";

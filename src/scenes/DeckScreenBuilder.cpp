@@ -2,6 +2,7 @@
 #include <string>
 
 #include "core/AppContext.h"
+#include "core/RandomSeeds.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/Carousel.h"
@@ -51,6 +52,8 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, const Layout& layout, Node& canv
     player.AddComponent<UIElement>("PlayerMode", UIElementManager::kDefaultCategory, false);
     auto& particleEffect = node("PlayerMode/particleEffect").AddComponent<ParticleEffect>();
     particleEffect.sprite = layout.SpriteNamed("particle");
+    if (auto seed = SourceSeed(ctx.settings, RandomStream::Particles))
+        particleEffect.SetSeed(*seed);
 
     // The deck's row, dock and buttons keep clear of notches and system bars; the backgrounds
     // and overlays around them fill the whole screen.
@@ -107,18 +110,22 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, const Layout& layout, Node& canv
     manager.videoLocal = video.movieImage;
     manager.videoYoutube = &layout.Find(movie, "videoYoutube");
 
-    // The star row with its dimming background (the star layer draws at 21).
+    // The star row with its dimming background (the star layer draws at 21). The stars keep
+    // inside the safe area; the dim covers the whole screen.
     Node& starLayer = node("PlayerMode/StarContainer");
     auto& starContainer = starLayer.AddComponent<StarContainer>();
     starContainer.background = &layout.Find(starLayer, "background");
-    for (int i = 0; i < 5; ++i) {
-        Node& star = layout.Find(starLayer, "star" + std::to_string(i));
-        star.AddComponent<Star>().lightingImage =
-            &layout.Find(starLayer, "light" + std::to_string(i));
+    Node& starRow = layout.Find(starLayer, "row");
+    starRow.AddComponent<PinToSafeArea>(ctx.device);
+    for (int i = 0; Node* star = starRow.Find("star" + std::to_string(i)); ++i) {
+        auto& twinkle = star->AddComponent<Star>();
+        twinkle.lightingImage = &layout.Find(starRow, "light" + std::to_string(i));
+        if (auto seed = SourceSeed(ctx.settings, RandomStream::Stars, static_cast<uint32_t>(i)))
+            twinkle.SetSeed(*seed);
     }
     deck.starContainerNode = &starLayer;
     deck.starContainer = &starContainer;
-    layout.Find(starLayer, "jellyStar").AddComponent<JellyStar>();
+    layout.Find(starRow, "jellyStar").AddComponent<JellyStar>();
 
     // The voice as spectrum bars.
     Node& visualizer = layout.Find(deckRoot, "visualizer");
@@ -160,6 +167,7 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, const Layout& layout, Node& canv
     scoreManager.effectImage = &layout.Find(scoreLayer, "effectImage");
     scoreManager.scoreStar = &layout.Find(scoreLayer, "scoreStar");
     scoreManager.scoreLabel = &layout.Find(scoreLayer, "scoreLabel");
+    if (auto seed = SourceSeed(ctx.settings, RandomStream::Scores)) scoreManager.SetSeed(*seed);
     video.scoreManager = &scoreManager;
     return deck;
 }

@@ -40,8 +40,10 @@ Popup& BuildDialogs(AppContext& ctx, const Layout& layout, Node& canvas,
         layout.Find(settings, "dropdownLanguage").AddComponent<Dropdown>(languageStyle.style);
     auto& chooser = settings.AddComponent<LocalizedDropdown>(ctx);
     chooser.dropdown = &languageList;
-    if (languageStyle.captionTextColor)
-        languageList.captionText->text->color = *languageStyle.captionTextColor;
+    Text& caption = *languageList.captionText->text;
+    if (languageStyle.captionTextColor) caption.color = *languageStyle.captionTextColor;
+    caption.outline = languageStyle.captionOutline;
+    caption.outlineColor = languageStyle.captionOutlineColor;
     languageList.onChanged = [&chooser](int index) { chooser.OnChanged(index); };
     auto& settingsManager = settings.AddComponent<SettingsManager>(ctx);
     layout.OnClick(settings, "buttonPremium", [&elements] { elements.Show("PremiumPopup"); });
@@ -77,7 +79,7 @@ Popup& BuildDialogs(AppContext& ctx, const Layout& layout, Node& canvas,
                                                 [&downloadPopup] { downloadPopup.OnClickClose(); });
 
     // The message dialog: its dimming background and the dialog itself.
-    DialogLayer(layout, canvas, "PopupBackground");
+    DialogLayer(layout, canvas, "PopupBackground").GetComponent<UIElement>()->isBackdrop = true;
     Node& dialog = DialogLayer(layout, canvas, "Popup");
     auto& popup = dialog.AddComponent<Popup>(ctx);
     popup.Title = &layout.Find(dialog, "Title");

@@ -23,6 +23,7 @@ struct Layout::Entry {
         std::shared_ptr<const Sprite> sprite;
         std::optional<Color> color;
         std::optional<bool> raycastTarget;
+        std::optional<SliceBorder> slice;
     };
     std::optional<ImagePart> image;
     std::optional<Color> rawImage;
@@ -30,7 +31,7 @@ struct Layout::Entry {
         std::string text;
         std::string key;
         std::optional<float> fontSize, outline;
-        std::optional<Color> color, ink;
+        std::optional<Color> color, ink, outlineColor;
         std::optional<bool> bold;
     };
     std::optional<TextPart> text;
@@ -102,6 +103,23 @@ public:
                 v.size() == 4 ? v[3].get<float>() : 1.0f};
     }
 
+    // A nine-slice border: [left, bottom, right, top] as fractions of the sprite's size, each
+    // side's pair together less than the whole.
+    SliceBorder Slice(const json& v, const std::string& entry) const {
+        const auto fail = [&] {
+            Fail(entry,
+                 "\"slice\" must be four fractions [left, bottom, right, top], from 0, each "
+                 "opposite pair below 1");
+        };
+        if (!v.is_array() || v.size() != 4) fail();
+        for (const auto& n : v)
+            if (!n.is_number() || n.get<float>() < 0) fail();
+        const SliceBorder b{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+                            v[3].get<float>()};
+        if (b.left + b.right >= 1 || b.bottom + b.top >= 1) fail();
+        return b;
+    }
+
     // A sprite by name in the atlas `atlasName`; null when that atlas is not loaded.
     std::shared_ptr<const Sprite> SpriteOf(const std::string& name, const std::string& atlasName,
                                            const std::string& entry) const {
@@ -151,12 +169,13 @@ public:
         if (j.contains("active")) e->active = Flag(j["active"], at, "active");
         if (j.contains("image")) {
             const json& p = j["image"];
-            Only(p, at + ": image", {"sprite", "atlas", "color", "raycastTarget"});
+            Only(p, at + ": image", {"sprite", "atlas", "color", "raycastTarget", "slice"});
             Layout::Entry::ImagePart image;
             if (p.contains("sprite")) image.sprite = SpriteIn(p, at);
             if (p.contains("color")) image.color = ColorOf(p["color"], at, "color");
             if (p.contains("raycastTarget"))
                 image.raycastTarget = Flag(p["raycastTarget"], at, "raycastTarget");
+            if (p.contains("slice")) image.slice = Slice(p["slice"], at);
             e->image = image;
         }
         if (j.contains("rawImage")) {
@@ -166,7 +185,8 @@ public:
         }
         if (j.contains("text")) {
             const json& p = j["text"];
-            Only(p, at + ": text", {"text", "key", "fontSize", "color", "ink", "outline", "bold"});
+            Only(p, at + ": text",
+                 {"text", "key", "fontSize", "color", "ink", "outline", "outlineColor", "bold"});
             Layout::Entry::TextPart text;
             if (p.contains("text")) text.text = Text(p["text"], at, "text");
             if (p.contains("key")) text.key = Text(p["key"], at, "key");
@@ -174,6 +194,8 @@ public:
             if (p.contains("outline")) text.outline = Number(p["outline"], at, "outline");
             if (p.contains("color")) text.color = ColorOf(p["color"], at, "color");
             if (p.contains("ink")) text.ink = ColorOf(p["ink"], at, "ink");
+            if (p.contains("outlineColor"))
+                text.outlineColor = ColorOf(p["outlineColor"], at, "outlineColor");
             if (p.contains("bold")) text.bold = Flag(p["bold"], at, "bold");
             if (!text.key.empty() && !context_.localization)
                 Fail(at, "a keyed text needs the localization service");
@@ -362,7 +384,8 @@ std::shared_ptr<const Layout> Layout::Parse(const std::string& file, const std::
         const json& d = item.value();
         r.Only(d, entry,
                {"captionSprite", "optionSprite", "textColor", "optionColor", "selectedColor",
-                "fontSize", "optionHeight", "captionTextColor"});
+                "fontSize", "optionHeight", "captionTextColor", "captionOutline",
+                "captionOutlineColor"});
         LayoutDropdown dropdown;
         DropdownStyle& style = dropdown.style;
         if (d.contains("captionSprite"))
@@ -379,6 +402,11 @@ std::shared_ptr<const Layout> Layout::Parse(const std::string& file, const std::
             style.optionHeight = r.Number(d["optionHeight"], entry, "optionHeight");
         if (d.contains("captionTextColor"))
             dropdown.captionTextColor = r.ColorOf(d["captionTextColor"], entry, "captionTextColor");
+        if (d.contains("captionOutline"))
+            dropdown.captionOutline = r.Number(d["captionOutline"], entry, "captionOutline");
+        if (d.contains("captionOutlineColor"))
+            dropdown.captionOutlineColor =
+                r.ColorOf(d["captionOutlineColor"], entry, "captionOutlineColor");
         layout->dropdowns_[item.key()] = dropdown;
     }
     return layout;
@@ -402,6 +430,7 @@ Node& Layout::BuildEntry(const Entry& e, Node& parent) const {
         image.sprite = e.image->sprite;
         if (e.image->color) image.color = *e.image->color;
         if (e.image->raycastTarget) image.raycastTarget = *e.image->raycastTarget;
+        if (e.image->slice) image.slice = *e.image->slice;
     }
     if (e.text) {
         Text& t = n.AddText();
@@ -410,6 +439,7 @@ Node& Layout::BuildEntry(const Entry& e, Node& parent) const {
         if (e.text->color) t.color = *e.text->color;
         if (e.text->ink) t.ink = *e.text->ink;
         if (e.text->outline) t.outline = *e.text->outline;
+        if (e.text->outlineColor) t.outlineColor = *e.text->outlineColor;
         if (e.text->bold) t.bold = *e.text->bold;
         if (!e.text->key.empty())
             n.AddComponent<LocalizedText>(*context_.localization, e.text->key);

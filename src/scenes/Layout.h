@@ -12,8 +12,10 @@
 // "position" is the node's local position as placed on a parent of the 1920x1080 reference size;
 // "anchor" then pins it to that point of its parent ((0, 0.5) the left edge's middle), so that it
 // follows that edge on other shapes and inside the safe area. "stretch": true fills the parent.
-// Parts: "image" (sprite, atlas "UI" or "Cards", color, raycastTarget), "rawImage" (color),
-// "text" (text or key, fontSize, color, ink, outline, bold), "canvas" (sortingOrder),
+// Parts: "image" (sprite, atlas "UI" or "Cards", color, raycastTarget, slice: the border that
+// keeps its shape, [left, bottom, right, top] as fractions of the sprite), "rawImage" (color),
+// "text" (text or key, fontSize, color, ink, outline, outlineColor, bold: the glyphs are drawn
+// in ink, ringed by an outline of that many units in outlineColor), "canvas" (sortingOrder),
 // "canvasGroup" (alpha, interactable, blocksRaycasts), "button" (interactable), "slider".
 // Besides "nodes", a file may have "templates" (node entries that code copies, such as carousel
 // cells), "sprites" (named sprites that components take), "colors" (named lists of colours) and
@@ -50,10 +52,13 @@ struct LayoutContext {
     LocalizationService* localization = nullptr;
 };
 
-// A dropdown's style, and the colour of its caption's text (its options use the style's).
+// A dropdown's style, and the colour and outline of its caption's text (its options use the
+// style's).
 struct LayoutDropdown {
     DropdownStyle style;
     std::optional<Color> captionTextColor;
+    float captionOutline = 0;  // layout units
+    Color captionOutlineColor = Color::White();
 };
 
 class Layout : public std::enable_shared_from_this<Layout> {

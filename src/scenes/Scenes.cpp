@@ -43,9 +43,13 @@ void BuildSplash(AppContext& ctx, Runtime& rt) {
     Node& bg = root.CreateChild("Background");
     bg.StretchToParent();
     bg.AddImage().color = {1, 1, 1, 1};
+    // The clip fills the window with its own shape: on a screen of another shape its edges are
+    // cropped, never stretched.
     Node& video = root.CreateChild("Video");
     video.StretchToParent();
-    video.AddRawImage().color = {1, 1, 1, 0};
+    RawImage& picture = video.AddRawImage();
+    picture.color = {1, 1, 1, 0};
+    picture.fit = ImageFit::Cover;
     auto player = ctx.video.CreatePlayer();
     player->SetUrl(ctx.ContentPath("Splash/splash.mp4"));
     player->Play();  // the player starts the clip by itself when the scene opens

@@ -1,7 +1,8 @@
 // End-to-end: the real binary, headless, at the awkward moments a child finds (taps and pulls
 // during the dock move and a snap, a download ending after its card left, a premium run stopped
-// while it stalls and one whose last item fails, a damaged clip in the data folder, a server that
-// trickles one clip while another card's comes), each driven by its script in tests/e2e.
+// while it stalls and one whose last item fails, dialogs opened over dialogs, a damaged clip in
+// the data folder, a server that trickles one clip while another card's comes), each driven by
+// its script in tests/e2e.
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                 return server->BaseUrl();
             },
             {"01_stalled_run.png", "02_failed_run.png"}},
+        ScriptCase{"stacked_dialogs.txt", DemoBucket, {"01_offer_alone.png", "02_lobby_again.png"}},
         ScriptCase{"damaged_clip.txt",
                    [](std::unique_ptr<HttpFaultServer>&, const std::filesystem::path& data) {
                        std::ofstream(data / "pack1_video_01.mp4", std::ios::binary)

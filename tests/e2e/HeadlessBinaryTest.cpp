@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
 
 #include "adapters/sqlite/SqlitePreferences.h"
 #include "support/RunBinary.h"
@@ -59,6 +62,46 @@ TEST(HeadlessBinary, PreferencesWrittenEarlierAreReadByScriptsAndTheChosenLangua
               "expect file.video_01.mp4 == false\n");
     const auto run = RunSoundCards(Headless(dir, dir / "s.txt"), dir.Path().string());
     EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The stars twinkle and the score is drawn at random: with the same --seed two runs draw the same
+// frames, and another seed draws others.
+TEST(HeadlessBinary, SeedRepeatsTheStarsAndTheScore) {
+    TempDir dir("seed");
+    WriteFile(dir / "s.txt",
+              "wait-until log ~ \"Scene loaded: MainScene\" 10\n"
+              "tap PackSelector.buttonStart\n"
+              "wait 3.3\n"
+              "screenshot deck.png\n"
+              "drag Deck.card[0] 0 -260 0.5\n"
+              "wait 1\n"
+              "tap SoundCardDeck.buttonSing\n"
+              "wait-until ScoreManager.interactable == true 20\n"
+              "wait 2\n"
+              "screenshot score.png\n");
+    const auto shoot = [&](const std::string& name, const std::string& seed) {
+        const std::filesystem::path run = dir.Path() / name;
+        StoreFirstDemoClip(run / "data");
+        auto args = Headless(dir, dir / "s.txt");
+        args.back() = (run / "data").string();
+        args.insert(args.end(), {"--seed", seed});
+        const auto result = RunSoundCards(args, run.string());
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return std::pair{ReadBytes(run / "deck.png"), ReadBytes(run / "score.png")};
+    };
+    const auto first = shoot("a", "42"), again = shoot("b", "42"), other = shoot("c", "43");
+    ASSERT_FALSE(first.first.empty());
+    ASSERT_FALSE(first.second.empty());
+    EXPECT_TRUE(first.first == again.first) << "the deck's stars differ under one seed";
+    EXPECT_TRUE(first.second == again.second) << "the score screens differ under one seed";
+    EXPECT_FALSE(first.first == other.first) << "another seed draws the same stars";
 }
 
 TEST(HeadlessBinary, BadFlagsAndMissingScriptAreClearErrors) {

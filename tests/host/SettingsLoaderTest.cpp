@@ -91,6 +91,8 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
              EXPECT_EQ(s.safeArea, (RectI{0, 40, 1920, 1000}));
          }},
         {{"--fixed-step", "0.01"}, [](const Settings& s) { EXPECT_DOUBLE_EQ(s.fixedStep, 0.01); }},
+        {{"--seed", "4294967295"}, [](const Settings& s) { EXPECT_EQ(s.seed, 4294967295u); }},
+        {{}, [](const Settings& s) { EXPECT_FALSE(s.seed.has_value()); }},
         {{"--max-clip-mb", "40", "--download-stall-seconds", "3"},
          [](const Settings& s) {
              EXPECT_EQ(s.maxClipMb, 40);
@@ -152,6 +154,9 @@ TEST(SettingsLoader, BadValuesGiveAClearError) {
         {{"--safe-area", "1,2,0,4"}, "--safe-area"},
         {{"--fixed-step", "0"}, "--fixed-step"},
         {{"--fixed-step", "fast"}, "--fixed-step"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed", "7.5"}, "--seed"},
         {{"--max-clip-mb", "0"}, "--max-clip-mb"},
         {{"--max-clip-mb", "2.5"}, "--max-clip-mb"},
         {{"--download-stall-seconds", "-1"}, "--download-stall-seconds"},
@@ -191,6 +196,7 @@ window = [800, 600]
 mic_wav = "mic.wav"
 safe_area = "10,20,780,560"
 fixed_step = 0.05
+seed = 12
 log_level = "warn"
 max_clip_mb = 64
 download_stall_seconds = 5
@@ -213,6 +219,7 @@ download_stall_seconds = 5
     EXPECT_EQ(s.micWav, "mic.wav");
     EXPECT_EQ(s.safeArea, (RectI{10, 20, 780, 560}));
     EXPECT_DOUBLE_EQ(s.fixedStep, 0.05);
+    EXPECT_EQ(s.seed, 12u);
     EXPECT_EQ(s.logLevel, "warn");
     EXPECT_EQ(s.maxClipMb, 64);
     EXPECT_EQ(s.downloadStallSeconds, 5);
@@ -232,6 +239,7 @@ TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
         {"safe_area = [1, 2, 3, \"4\"]\n", "safe_area"},
         {"lang = \"fr\"\n", "lang"},
         {"fixed_step = -1\n", "fixed_step"},
+        {"seed = -3\n", "seed"},
         {"max_clip_mb = \"big\"\n", "max_clip_mb"},
         {"download_stall_seconds = 2.5\n", "download_stall_seconds"},
     };
@@ -269,6 +277,7 @@ TEST(SettingsLoader, HelpListsEveryFlag) {
                                  "--mic-wav",
                                  "--safe-area",
                                  "--fixed-step",
+                                 "--seed",
                                  "--log-level",
                                  "--max-clip-mb",
                                  "--download-stall-seconds",

@@ -30,7 +30,8 @@ constexpr const char* kScreen = R"({
       {"name": "buttonLeft", "size": [150, 150], "position": [-820, 10], "anchor": [0, 0.5],
        "image": {"color": [1, 0.5, 0.25]}, "button": {"interactable": false}},
       {"name": "label", "size": [400, 120], "position": [0, -420],
-       "text": {"text": "Hello", "fontSize": 64, "outline": 8}},
+       "text": {"text": "Hello", "fontSize": 64, "outline": 8, "outlineColor": [0, 0.2, 0.1]}},
+      {"name": "panel", "size": [900, 500], "image": {"slice": [0.1, 0.15, 0.1, 0.25]}},
       {"name": "hidden", "active": false}
     ]}
   ],
@@ -64,7 +65,9 @@ TEST(Layout, BuildsTheNodesTheFileNamesWithTheirPartsAndPinnedPositions) {
     EXPECT_EQ(label.text->GetText(), "Hello");
     EXPECT_EQ(label.text->fontSize, 64);
     EXPECT_EQ(label.text->outline, 8);
+    EXPECT_EQ(label.text->outlineColor, (Color{0, 0.2f, 0.1f, 1}));
     EXPECT_EQ(label.image, nullptr);
+    EXPECT_EQ(layout->Find(screen, "panel").image->slice, (SliceBorder{0.1f, 0.15f, 0.1f, 0.25f}));
     EXPECT_FALSE(layout->Find(screen, "hidden").ActiveSelf());
 
     bool clicked = false;
@@ -138,6 +141,10 @@ TEST(Layout, BadFileIsOneErrorNamingTheFileAndTheEntry) {
         {"an unknown part property",
          R"({"nodes": [{"name": "A", "image": {"colour": [1, 1, 1]}}]})", "",
          "screen.json: A: image: unknown property \"colour\""},
+        {"a slice whose sides meet",
+         R"({"nodes": [{"name": "A", "image": {"slice": [0.5, 0, 0.5, 0]}}]})", "",
+         "screen.json: A: \"slice\" must be four fractions [left, bottom, right, top], from 0, "
+         "each opposite pair below 1"},
         {"an unknown atlas",
          R"({"nodes": [{"name": "A", "image": {"sprite": "x", "atlas": "Icons"}}]})", "",
          "screen.json: A: unknown atlas \"Icons\" (UI or Cards)"},

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+
 #include "core/AtlasManager.h"
 #include "core/AudioManager.h"
 #include "engine/scene/Node.h"
@@ -26,6 +31,39 @@ TEST(Startup, SplashFadesOutOverOneSecondAfterTheClipThenOpensTheMainScene) {
         wait-until log ~ "Scene loaded: MainScene" 1.1
     )");
     EXPECT_EQ(app.Rt().SceneName(), "MainScene");
+}
+
+// The splash clip fills the window with its own shape on a screen of any shape: the edges that
+// stick out are cropped, nothing is stretched.
+TEST(Startup, SplashKeepsTheClipsShapeAndFillsTheWindow) {
+    for (const auto& [w, h] : {std::pair{1920, 1080}, {2048, 1536}, {2340, 1080}, {1080, 1920}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        HeadlessAppOptions options;
+        options.scene = "Splash";
+        options.width = w;
+        options.height = h;
+        HeadlessApp app(options);
+        app.Run("wait 1");
+        const auto file = app.Dir().Path() / "splash.json";
+        app.Host().Describe(file.string());
+        std::ifstream in(file);
+        const auto frame = nlohmann::json::parse(in);
+        const nlohmann::json* clip = nullptr;
+        for (const auto& part : frame["parts"])
+            if (part["kind"] == "rawImage") clip = &part;
+        ASSERT_NE(clip, nullptr);
+        const auto& rect = (*clip)["rect"];
+        const auto& source = (*clip)["source"];
+        EXPECT_NEAR(rect["w"].get<float>(), w, 0.5f);
+        EXPECT_NEAR(rect["h"].get<float>(), h, 0.5f);
+        const float shape = source["w"].get<float>() / source["h"].get<float>();
+        EXPECT_NEAR(shape, static_cast<float>(w) / h, 0.01f) << "the clip is stretched";
+        // What is cropped is cropped evenly, and only one way.
+        const auto& texture = (*clip)["texture"];
+        EXPECT_NEAR(source["x"].get<float>() * 2 + source["w"].get<float>(), texture[0], 0.5f);
+        EXPECT_NEAR(source["y"].get<float>() * 2 + source["h"].get<float>(), texture[1], 0.5f);
+        EXPECT_TRUE(source["x"].get<float>() < 0.5f || source["y"].get<float>() < 0.5f);
+    }
 }
 
 TEST(Startup, MainSceneHoldsTheFirstPackAndItsCardsBeforeAnyChoice) {

@@ -177,6 +177,30 @@ _TTF_Font* SdlRenderer::FontFor(int pixelSize, bool bold) {
     return font;
 }
 
+namespace {
+
+// The rectangle of the pixels a rendered text inks (alpha above zero); empty when it inks none or
+// its pixels are not 32-bit.
+SDL_Rect InkBounds(SDL_Surface* s) {
+    if (s->format->BytesPerPixel != 4 || s->format->Amask == 0 || SDL_LockSurface(s) != 0)
+        return {0, 0, 0, 0};
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) +
+                                                          static_cast<ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & s->format->Amask) == 0) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    SDL_UnlockSurface(s);
+    if (x1 < 0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+}  // namespace
+
 std::shared_ptr<ITexture> SdlRenderer::RenderText(const std::string& utf8, const TextStyle& style,
                                                   int wrapWidth) {
     if (utf8.empty()) return nullptr;
@@ -203,8 +227,16 @@ std::shared_ptr<ITexture> SdlRenderer::RenderText(const std::string& utf8, const
             font, utf8.c_str(), color(style.outlineColor), std::max(0, wrapWidth));
         TTF_SetFontOutline(font, 0);
         if (back) {
+            // The fill goes in the middle of its outline. Where each glyph lands differs between
+            // the two (a wrapped surface as wide as the wrap centres each line in it; a stroked
+            // glyph grows only right and down), so the two are lined up by what they ink.
             SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
             SDL_Rect at{style.outline, style.outline, surface->w, surface->h};
+            const SDL_Rect fill = InkBounds(surface), ring = InkBounds(back);
+            if (fill.w > 0 && ring.w > 0) {
+                at.x = ring.x + (ring.w - fill.w) / 2 - fill.x;
+                at.y = ring.y + (ring.h - fill.h) / 2 - fill.y;
+            }
             SDL_BlitSurface(surface, nullptr, back, &at);
             SDL_FreeSurface(surface);
             surface = back;

@@ -50,6 +50,10 @@ bool IsQuoted(const std::string& w) {
     return w.size() >= 2 && w.front() == '"' && w.back() == '"';
 }
 
+std::string Unquoted(const std::string& w) {
+    return IsQuoted(w) ? w.substr(1, w.size() - 2) : w;
+}
+
 FieldValue ParseLiteral(const std::string& w) {
     if (IsQuoted(w)) return FieldValue{w.substr(1, w.size() - 2)};
     if (w == "true") return FieldValue{true};
@@ -289,10 +293,20 @@ ScriptResult ScriptRunner::Run(const std::string& script) {
                 std::string detail;
                 if (!Evaluate(rest, &detail)) throw ScriptError("expectation failed: " + detail);
             } else if (cmd == "screenshot") {
-                if (words.size() != 2) throw ScriptError("usage: screenshot FILE");
-                std::string file = words[1];
-                if (IsQuoted(file)) file = file.substr(1, file.size() - 2);
-                host_.screenshot(file);
+                DrawOptions options;
+                if (words.size() == 3 && words[2] == "no-text") {
+                    options.texts = false;
+                } else if (words.size() == 4 && words[2] == "only") {
+                    options.only = resolver_.ResolveNode(words[3]);
+                    if (!options.only) throw ScriptError(words[3] + " names no node");
+                } else if (words.size() != 2) {
+                    throw ScriptError("usage: screenshot FILE [no-text | only PATH]");
+                }
+                host_.screenshot(Unquoted(words[1]), options);
+            } else if (cmd == "describe") {
+                if (words.size() != 2) throw ScriptError("usage: describe FILE");
+                if (!host_.describe) throw ScriptError("this host cannot describe its frames");
+                host_.describe(Unquoted(words[1]));
             } else if (cmd == "quit") {
                 result.quit = true;
                 return result;

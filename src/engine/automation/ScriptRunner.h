@@ -2,7 +2,7 @@
 // ScriptRunner: runs a headless automation script against a live runtime, one command per line
 // ("#" starts a comment):
 //   wait S | wait-until EXPR [S] | tap PATH | drag PATH DX DY [S] | key back | expect EXPR |
-//   screenshot FILE | quit
+//   screenshot FILE [no-text | only PATH] | describe FILE | quit
 // EXPR is `PATH OP VALUE` (==, !=, <, <=, >, >=; numbers equal within 0.01) or `log ~ "TEXT"`.
 // The runner drives frames itself through the host; it stops at the first failing line.
 
@@ -11,12 +11,16 @@
 #include <vector>
 
 #include "engine/automation/PathResolver.h"
+#include "engine/scene/SceneRenderer.h"
 
 namespace sc {
 
 struct ScriptHost {
-    std::function<void()> runFrame;                           // one whole frame
-    std::function<void(const std::string& file)> screenshot;  // writes the next drawn frame
+    std::function<void()> runFrame;  // one whole frame
+    // Writes the current frame as drawn with `options` (the whole frame by default).
+    std::function<void(const std::string& file, const DrawOptions& options)> screenshot;
+    // Writes what the current frame draws (FrameDescription).
+    std::function<void(const std::string& file)> describe;
     PathSources sources;
 };
 

@@ -35,13 +35,29 @@ struct Sprite {
     size_t page{0};
 };
 
+// The border of a sprite that keeps its shape when the image is stretched (nine-slice), as
+// fractions of the sprite's width and height.
+struct SliceBorder {
+    float left = 0, bottom = 0, right = 0, top = 0;
+    constexpr bool Any() const { return left > 0 || bottom > 0 || right > 0 || top > 0; }
+    constexpr bool operator==(const SliceBorder&) const = default;
+};
+
 class Image : public Lifetime {
 public:
     std::shared_ptr<const Sprite> sprite;  // null draws a plain colour rectangle
     Color color = Color::White();
     bool raycastTarget = true;
     bool preserveAspect = false;
+    // With a border, the sprite's corners and edges are drawn as the sprite scaled evenly to fit
+    // the node (so a panel's rounded corners and its title band keep their shape on any panel
+    // size) and only the middle stretches. None: the whole sprite stretches.
+    SliceBorder slice;
 };
+
+// How a raw image's texture fills its node: stretched to the node's shape, or covering it with its
+// own shape, centred, with what sticks out cropped.
+enum class ImageFit { Stretch, Cover };
 
 enum class TextAlign { Left, Center, Right };
 
@@ -86,6 +102,7 @@ public:
     std::shared_ptr<ITexture> texture;
     Color color = Color::White();
     bool raycastTarget = false;
+    ImageFit fit = ImageFit::Stretch;
 };
 
 // A canvas draws its subtree in its own sorting bucket. A root canvas also maps the reference

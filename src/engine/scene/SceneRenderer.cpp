@@ -59,8 +59,8 @@ bool SceneRenderer::Command::operator==(const Command& o) const {
     return true;
 }
 
-bool SceneRenderer::Draw(const std::string* screenshotPath) {
-    Collect();
+bool SceneRenderer::Draw(const std::string* screenshotPath, const DrawOptions& options) {
+    Collect(options, nullptr);
     const Surface surface{clearColor, renderer_.OutputWidth(), renderer_.OutputHeight()};
     // How far this frame begins as the one on screen did: one walk answers both whether the
     // frame is the one on screen and where it first differs.
@@ -105,9 +105,17 @@ bool SceneRenderer::WorthKeeping(size_t count) const {
     return area >= 2 * screen;
 }
 
-void SceneRenderer::Collect() {
+std::vector<DrawnPart> SceneRenderer::Describe() {
+    std::vector<DrawnPart> parts;
+    Collect({}, &parts);
+    commands_.clear();
+    return parts;
+}
+
+void SceneRenderer::Collect(const DrawOptions& options, std::vector<DrawnPart>* parts) {
     ++pass_;
     commands_.clear();
+    parts_ = parts;
     std::optional<RectF> currentClip;
     const auto setClip = [&](RectF r) {
         Command c;
@@ -124,9 +132,23 @@ void SceneRenderer::Collect() {
             currentClip = clip;
         }
         if (clip && (clip->w <= 0 || clip->h <= 0)) continue;  // clipped away entirely
-        CollectNode(*n);
+        CollectNode(*n, options);
     }
     setClip({});
+    parts_ = nullptr;
+}
+
+void SceneRenderer::AddPart(const Node& n, DrawnPart::Kind kind, const Vec2 corners[4], Color color,
+                            float pixelSize, int outline) {
+    if (!parts_) return;
+    DrawnPart part;
+    part.node = &n;
+    part.kind = kind;
+    for (int i = 0; i < 4; ++i) part.corners[i] = corners[i];
+    part.color = color;
+    part.pixelSize = pixelSize;
+    part.outline = outline;
+    parts_->push_back(part);
 }
 
 void SceneRenderer::AddQuad(const std::shared_ptr<ITexture>& texture, RectF src,
@@ -178,44 +200,108 @@ void SceneRenderer::Replay(const std::string* screenshotPath, size_t unchanged) 
     renderer_.EndFrame();
 }
 
-void SceneRenderer::CollectNode(const Node& n) {
+void SceneRenderer::CollectImage(const Node& n, const Vec2 corners[4], float alpha) {
+    Color tint = Color::White();
+    if (n.button) {
+        if (!EventSystem::IsClickable(n))
+            tint = n.button->disabledTint;
+        else if (n.button->pressed)
+            tint = n.button->pressedTint;
+    }
+    const Color c = Tinted(n.image->color, tint, alpha);
+    if (c.a <= 0.001f) return;
+    const std::shared_ptr<const Sprite>& sprite = n.image->sprite;
+    // Keeps the sprite's atlas page, or makes its texture again if it was dropped.
+    if (sprite) {
+        if (auto source = sprite->source.lock()) source->Drawn(*sprite, pass_);
+    }
+    if (!sprite) {
+        AddQuad(nullptr, {}, corners, c);
+    } else if (sprite->texture && !n.image->slice.Any()) {
+        AddQuad(sprite->texture, sprite->rect, corners, c);
+    } else if (sprite->texture) {
+        // Nine cells: the border drawn as the sprite scaled evenly to fit the node, the middle
+        // stretched. Local x runs right and y up; the sprite's rows run down.
+        const RectF& r = sprite->rect;
+        const SliceBorder& f = n.image->slice;
+        const Vec2 size = n.RectSize();
+        if (r.w <= 0 || r.h <= 0 || size.x <= 0 || size.y <= 0) return;
+        const float k = std::min(size.x / r.w, size.y / r.h);
+        const float left = -size.x * n.pivot.x, bottom = -size.y * n.pivot.y;
+        float dl = f.left * r.w * k, dr = f.right * r.w * k;
+        float db = f.bottom * r.h * k, dt = f.top * r.h * k;
+        if (dl + dr > size.x) dl = dr = size.x / 2;
+        if (db + dt > size.y) db = dt = size.y / 2;
+        const float xs[4] = {left, left + dl, left + size.x - dr, left + size.x};
+        const float ys[4] = {bottom, bottom + db, bottom + size.y - dt, bottom + size.y};
+        const float us[4] = {r.x, r.x + f.left * r.w, r.x + r.w - f.right * r.w, r.x + r.w};
+        const float vs[4] = {r.y + r.h, r.y + r.h - f.bottom * r.h, r.y + f.top * r.h, r.y};
+        const Affine m = n.LocalToWorld();
+        // Cells that meet on whole pixels: a renderer that rounds each quad on its own would
+        // otherwise leave a hairline between two of them.
+        const bool upright = m.b == 0 && m.c == 0;
+        const auto at = [&](int col, int row) {
+            const Vec2 p = m.Apply({xs[col], ys[row]});
+            return upright ? Vec2{std::round(p.x), std::round(p.y)} : p;
+        };
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+                const Vec2 q[4] = {at(col, row), at(col + 1, row), at(col + 1, row + 1),
+                                   at(col, row + 1)};
+                AddQuad(sprite->texture,
+                        {us[col], vs[row + 1], us[col + 1] - us[col], vs[row] - vs[row + 1]}, q, c);
+            }
+        }
+    } else {
+        return;
+    }
+    AddPart(n, DrawnPart::Kind::Image, corners, c);
+}
+
+void SceneRenderer::CollectNode(const Node& n, const DrawOptions& options) {
+    if (options.only) {
+        bool inside = false;
+        for (const Node* p = &n; p && !inside; p = p->Parent()) inside = p == options.only;
+        if (!inside) return;
+    }
     const float alpha = n.GroupAlpha();
     if (alpha <= 0.001f) return;
     UpdateSliderFill(n);
     Vec2 corners[4];
     n.WorldCorners(corners);
 
-    if (n.image) {
-        Color tint = Color::White();
-        if (n.button) {
-            if (!EventSystem::IsClickable(n))
-                tint = n.button->disabledTint;
-            else if (n.button->pressed)
-                tint = n.button->pressedTint;
-        }
-        const Color c = Tinted(n.image->color, tint, alpha);
-        if (c.a > 0.001f) {
-            // Keeps the sprite's atlas page, or makes its texture again if it was dropped.
-            if (n.image->sprite) {
-                if (auto source = n.image->sprite->source.lock())
-                    source->Drawn(*n.image->sprite, pass_);
-            }
-            if (n.image->sprite && n.image->sprite->texture) {
-                AddQuad(n.image->sprite->texture, n.image->sprite->rect, corners, c);
-            } else if (!n.image->sprite) {
-                AddQuad(nullptr, {}, corners, c);
-            }
-        }
-    }
+    if (n.image) CollectImage(n, corners, alpha);
     if (n.rawImage && n.rawImage->texture) {
         const Color c = Tinted(n.rawImage->color, Color::White(), alpha);
         if (c.a > 0.001f) {
             const auto& t = *n.rawImage->texture;
-            AddQuad(n.rawImage->texture,
-                    {0, 0, static_cast<float>(t.Width()), static_cast<float>(t.Height())}, corners,
-                    c);
+            RectF src{0, 0, static_cast<float>(t.Width()), static_cast<float>(t.Height())};
+            const Vec2 size = n.RectSize();
+            if (n.rawImage->fit == ImageFit::Cover && size.x > 0 && size.y > 0 && src.w > 0 &&
+                src.h > 0) {
+                // The texture keeps its shape: the sides that stick out of the node are cropped.
+                const float shown = size.x / size.y;
+                if (src.w / src.h > shown) {
+                    const float w = src.h * shown;
+                    src.x = (src.w - w) / 2;
+                    src.w = w;
+                } else {
+                    const float h = src.w / shown;
+                    src.y = (src.h - h) / 2;
+                    src.h = h;
+                }
+            }
+            AddQuad(n.rawImage->texture, src, corners, c);
+            AddPart(n, DrawnPart::Kind::RawImage, corners, c);
+            if (parts_) {
+                parts_->back().source = src;
+                parts_->back().textureSize = {static_cast<float>(t.Width()),
+                                              static_cast<float>(t.Height())};
+            }
         }
     }
+    if (!options.texts) return;
     if (n.text && !n.text->GetText().empty()) {
         const Text& label = *n.text;
         const Affine m = n.LocalToWorld();
@@ -267,6 +353,7 @@ void SceneRenderer::CollectNode(const Node& n) {
                     {0, 0, static_cast<float>(cache.texture->Width()),
                      static_cast<float>(cache.texture->Height())},
                     q, c);
+            AddPart(n, DrawnPart::Kind::Text, q, c, cache.fittedSize, cache.outline);
         }
     }
 }

@@ -31,12 +31,37 @@ class ITexture;
 class Node;
 class Text;
 
+// What a frame draws, for automation and the screen measures: leaving the texts out shows what is
+// behind them, and drawing one node's subtree alone shows its own pixels.
+struct DrawOptions {
+    bool texts = true;
+    const Node* only = nullptr;  // set: only this node and the nodes below it are drawn
+};
+
+// One part of a drawn frame, in drawing order.
+struct DrawnPart {
+    enum class Kind { Image, RawImage, Text };
+    const Node* node = nullptr;
+    Kind kind = Kind::Image;
+    Vec2 corners[4];  // the quad drawn (the whole image, or the text's glyphs), screen pixels, y up
+    Color color;      // as drawn, the canvas groups' alpha included
+    // Texts: the size the glyphs were rasterised at (pixels, after fitting the box) and their
+    // outline (pixels).
+    float pixelSize = 0;
+    int outline = 0;
+    // Raw images: the rectangle of the texture drawn (texture pixels) and the texture's size.
+    RectF source;
+    Vec2 textureSize;
+};
+
 class SceneRenderer {
 public:
     SceneRenderer(Runtime& runtime, IRenderer& renderer) : runtime_(runtime), renderer_(renderer) {}
     // Draws and shows one frame unless it is the one on screen; with a path it always draws, and
     // writes the frame as a PNG before showing it. Returns whether it drew.
-    bool Draw(const std::string* screenshotPath = nullptr);
+    bool Draw(const std::string* screenshotPath = nullptr, const DrawOptions& options = {});
+    // The parts the current frame draws, in drawing order (nothing is drawn).
+    std::vector<DrawnPart> Describe();
     // The next Draw draws even when nothing changed (the window lost its pixels).
     void RequestRedraw() { redrawRequested_ = true; }
 
@@ -65,14 +90,19 @@ private:
         int height = 0;
         bool operator==(const Surface&) const = default;
     };
-    void Collect();
-    void CollectNode(const Node& n);
+    // Collects the frame into commands_, and its parts into `parts` when given.
+    void Collect(const DrawOptions& options, std::vector<DrawnPart>* parts);
+    void CollectNode(const Node& n, const DrawOptions& options);
+    void CollectImage(const Node& n, const Vec2 corners[4], float alpha);
     // The label's text rasterised at `pixelSize` or, when that overflows the box (pixels; none
     // when not positive), at the largest smaller size found to fit.
     std::shared_ptr<ITexture> RenderFitted(const Text& label, float pixelSize, int outline,
                                            int wrapWidth, float boxWidth, float boxHeight);
     void AddQuad(const std::shared_ptr<ITexture>& texture, RectF src, const Vec2 corners[4],
                  Color tint);
+    // Notes a part of the frame when Describe asked for them.
+    void AddPart(const Node& n, DrawnPart::Kind kind, const Vec2 corners[4], Color color,
+                 float pixelSize = 0, int outline = 0);
     // Draws shown_, whose first `unchanged` calls are those of the frame drawn before it.
     void Replay(const std::string* screenshotPath, size_t unchanged);
     // Whether keeping the picture of the first `count` calls of shown_ pays for its copy.
@@ -80,8 +110,9 @@ private:
 
     Runtime& runtime_;
     IRenderer& renderer_;
-    std::vector<Command> commands_;  // the frame being collected
-    std::vector<Command> shown_;     // the frame on screen; holds its textures
+    std::vector<Command> commands_;            // the frame being collected
+    std::vector<DrawnPart>* parts_ = nullptr;  // the parts being noted, while Describe runs
+    std::vector<Command> shown_;               // the frame on screen; holds its textures
     Surface shownSurface_;
     bool drawnOnce_ = false;
     bool redrawRequested_ = false;

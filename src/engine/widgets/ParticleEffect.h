@@ -3,6 +3,7 @@
 // its node's rectangle. Play starts emitting, Stop stops emitting (live particles finish), Clear
 // removes the live particles; both act on child effects too. Particles are pooled nodes.
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     void Clear(bool withChildren = true);
     bool IsPlaying() const { return playing_; }
     int LiveCount() const;
+    // The particles' paths come from a generator with a fixed default seed.
+    void SetSeed(uint32_t seed) { rng_.seed(seed); }
 
     void Update() override;
 

@@ -10,6 +10,7 @@ namespace sc {
 UIElement::UIElement(std::string name, std::string category, bool startVisible)
     : name_(std::move(name)), category_(std::move(category)), visible_(startVisible) {
     ExposeField("visible", &visible_);
+    ExposeField("covered", &covered_);
     ExposeField("name", &name_);
 }
 
@@ -42,11 +43,30 @@ void UIElement::Show(bool instant) {
     if (instant || wasVisible) {
         g.alpha = 1;
         n.localScale = {1, 1, 1};
-        return;
+    } else {
+        n.localScale = {kHiddenScale, kHiddenScale, 1};
+        tw.Fade(g, 1, kShowTime).SetEase(Ease::OutQuad);
+        tw.Scale(n, 1.0f, kShowTime).SetEase(Ease::OutQuad);
     }
-    n.localScale = {kHiddenScale, kHiddenScale, 1};
-    tw.Fade(g, 1, kShowTime).SetEase(Ease::OutQuad);
-    tw.Scale(n, 1.0f, kShowTime).SetEase(Ease::OutQuad);
+    if (raiseOnShow) GetRuntime().UI().Restack();
+}
+
+void UIElement::SetCovered(bool covered) {
+    if (covered == covered_) return;
+    covered_ = covered;
+    if (!visible_) return;  // a hidden element stays hidden; its next Show decides
+    Node& n = GetNode();
+    CanvasGroup& g = *n.canvasGroup;
+    TweenManager& tw = GetRuntime().Tweens();
+    tw.Kill(&g);
+    tw.Kill(&n);
+    n.localScale = {1, 1, 1};
+    g.blocksRaycasts = g.interactable = !covered;
+    if (covered) {
+        tw.Fade(g, 0, kHideTime).SetEase(Ease::InQuad);
+    } else {
+        tw.Fade(g, 1, kShowTime).SetEase(Ease::OutQuad);
+    }
 }
 
 void UIElement::Hide(bool instant) {
@@ -62,6 +82,7 @@ void UIElement::Hide(bool instant) {
     if (instant || g.alpha <= 0) {
         g.alpha = 0;
         n.localScale = {1, 1, 1};
+        if (raiseOnShow) GetRuntime().UI().Restack();
         return;
     }
     tw.Scale(n, kHiddenScale, kHideTime).SetEase(Ease::InQuad);
@@ -69,6 +90,7 @@ void UIElement::Hide(bool instant) {
     tw.Fade(g, 0, kHideTime).SetEase(Ease::InQuad).OnComplete([node] {
         node->localScale = {1, 1, 1};
     });
+    if (raiseOnShow) GetRuntime().UI().Restack();
 }
 
 }  // namespace sc

@@ -5,7 +5,11 @@
 // group (added when missing) has alpha 0 and neither blocks raycasts nor is interactable.
 //
 // A raised element (a dialog) opens above every other raised element already shown: Show gives
-// its canvas a sorting order above theirs, never below the order it was built with.
+// its canvas a sorting order above theirs, never below the order it was built with. Of the raised
+// elements shown, only the top one shows: the ones under it are covered (faded out, taking no
+// touches, still visible as far as IsVisible goes) and come back when it closes, so a page that
+// opened a dialog never shows its controls beside the dialog's. A backdrop (a dialog's dimming
+// background, shown with it, below it) neither covers nor is covered.
 
 #include <string>
 
@@ -27,10 +31,16 @@ public:
 
     void Show(bool instant = false);
     void Hide(bool instant = false);
-    // The state last asked for: true from Show until Hide, also while the show animation runs.
+    // The state last asked for: true from Show until Hide, also while the show animation runs
+    // and while a raised element above it covers it.
     bool IsVisible() const { return visible_; }
+    // Whether a raised element above it covers it now.
+    bool IsCovered() const { return covered_; }
+    // Called by the manager when a raised element opens above it or the one above it closes.
+    void SetCovered(bool covered);
 
     bool raiseOnShow = false;
+    bool isBackdrop = false;
 
     void Create() override;
 
@@ -38,6 +48,7 @@ private:
     std::string name_;
     std::string category_;
     bool visible_;
+    bool covered_ = false;
     int baseOrder_ = 0;  // the canvas's sorting order as built
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "base/Log.h"
 #include "engine/scene/Node.h"
@@ -52,6 +53,21 @@ int UIElementManager::HighestRaisedOrder(const UIElement* except) const {
             highest = std::max(highest, canvas->sortingOrder);
     }
     return highest;
+}
+
+void UIElementManager::Restack() {
+    const auto order = [](const UIElement& e) {
+        const Canvas* canvas = e.GetNode().canvas.get();
+        return std::pair{canvas ? canvas->sortingOrder : 0, e.GetNode().SiblingIndex()};
+    };
+    UIElement* top = nullptr;
+    for (UIElement* e : elements_) {
+        if (!e->raiseOnShow || e->isBackdrop || !e->IsVisible()) continue;
+        if (!top || order(*top) < order(*e)) top = e;
+    }
+    for (UIElement* e : std::vector<UIElement*>(elements_)) {
+        if (e->raiseOnShow && !e->isBackdrop) e->SetCovered(e->IsVisible() && e != top);
+    }
 }
 
 UIElement* UIElementManager::Find(std::string_view name) const {

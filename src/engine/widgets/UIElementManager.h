@@ -30,6 +30,9 @@ public:
     // The highest canvas sorting order of the raised elements shown now, `except` left out;
     // INT_MIN / 2 when none is shown.
     int HighestRaisedOrder(const UIElement* except) const;
+    // Covers every raised element shown but the top one (backdrops left out), and uncovers the
+    // top one; UIElement calls it whenever a raised element is shown or hidden.
+    void Restack();
 
 private:
     Runtime& runtime_;

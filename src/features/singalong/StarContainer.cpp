@@ -25,6 +25,10 @@ void StarContainer::Start() {
     Node& node = GetNode();
     Canvas& canvas = node.canvas ? *node.canvas : node.AddCanvas();
     canvas.sortingOrder = kSortingOrder;
+    if (background) {
+        Canvas& dim = background->canvas ? *background->canvas : background->AddCanvas();
+        dim.sortingOrder = kDimSortingOrder;
+    }
 }
 
 void StarContainer::FadeBackground(float alpha) {

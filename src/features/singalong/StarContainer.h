@@ -2,6 +2,11 @@
 // StarContainer: the star layer. It draws above the deck (its canvas at kSortingOrder) and, in
 // sing mode, dims what is behind the stars with its background and catches every touch. The
 // stars themselves are the Star components under this node; the deck switches them.
+//
+// The dim draws on a canvas of its own at kDimSortingOrder, under the loading indicator (10 and
+// 11), the clip (12), the hand (20) and the stars: it darkens the deck, its cards and buttons and
+// the top panel (-1 while a card is docked), never the clip the child sings to, its frame, its
+// loading panel or the voice's bars (24).
 
 #include "engine/automation/PartViews.h"
 #include "engine/scene/Component.h"
@@ -14,6 +19,7 @@ class StarContainer : public Component {
 public:
     static constexpr const char* kTypeName = "StarContainer";
     static constexpr int kSortingOrder = 21;
+    static constexpr int kDimSortingOrder = 9;
     static constexpr float kSingAlpha = 0.85f;
     static constexpr float kFadeSeconds = 0.5f;
 

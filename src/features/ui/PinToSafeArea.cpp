@@ -1,5 +1,7 @@
 #include "features/ui/PinToSafeArea.h"
 
+#include <algorithm>
+
 #include "engine/scene/Node.h"
 #include "ports/Device.h"
 
@@ -55,13 +57,14 @@ void PinToSafeArea::ApplySafeArea() {
     // Pixels to layout units, from the rectangle's current width: after an earlier fit that is
     // the narrowed width.
     const float k = parentRectTransform->RectSize().x / w;
-    const float left = s.x;
-    const float right = w - (s.x + s.w);
-    const float bottom = s.y;
-    const float top = h - (s.y + s.h);
+    // The element keeps the screen's centre: each inset is taken on both sides of its axis, so
+    // what is centred on a pinned screen lines up with the backgrounds, the clip and the dialogs,
+    // which are centred on the whole screen, and the edges stay inside the safe area.
+    const float sides = std::max(s.x, w - (s.x + s.w));
+    const float ends = std::max(s.y, h - (s.y + s.h));
     Node& node = GetNode();
-    node.SetOffsetMin({left * k, bottom * k});
-    node.SetOffsetMax({-right * k, -top * k});
+    node.SetOffsetMin({sides * k, ends * k});
+    node.SetOffsetMax({-sides * k, -ends * k});
     lastSafeArea = s;
 }
 

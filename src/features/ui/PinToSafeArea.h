@@ -1,8 +1,14 @@
 #pragma once
 // PinToSafeArea: keeps a UI element inside the screen's safe area, the part of the screen that
 // no notch, cut-out or system bar covers. Each frame it reads the safe area and, when it has
-// changed, sets the element's corner offsets from its anchors to the four insets, converted from
+// changed, sets the element's corner offsets from its anchors to the insets, converted from
 // screen pixels to layout units. The element is expected to stretch between its anchors.
+//
+// The element stays centred on the screen: the larger of the left and right insets is taken on
+// both sides, and the larger of the bottom and top ones at both ends. A notch on one side then
+// moves both edges in, and what is centred on a pinned screen (a pack, the start button, the
+// docked card) lines up with what is centred on the whole screen (the clip, the stars, the
+// dialogs), as people see the middle of the device.
 
 #include <functional>
 #include <memory>

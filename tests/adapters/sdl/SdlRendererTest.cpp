@@ -4,6 +4,8 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "adapters/sdl/FontLookup.h"
 #include "adapters/sdl/SdlHost.h"
@@ -139,6 +141,52 @@ TEST_F(SdlRendererTest, TextRendersHangulWhiteAndWraps) {
             white += shot->At(x, y).r > 200 && shot->At(x, y).b > 200;
     }
     EXPECT_GT(white, 100) << "the glyphs are drawn white";
+}
+
+// An outlined text's fill sits in the middle of its outline, as every label draws it: wrapped in
+// a box wider than the text (each line centred in it) or not, lined up left, centred or right.
+TEST_F(SdlRendererTest, AnOutlineRingsItsTextEvenlyOnEverySide) {
+    struct Case {
+        int wrap;
+        LineAlign align;
+    };
+    for (const Case c : {Case{0, LineAlign::Centre}, Case{300, LineAlign::Centre},
+                         Case{300, LineAlign::Left}, Case{300, LineAlign::Right}}) {
+        SCOPED_TRACE("wrap " + std::to_string(c.wrap) + ", alignment " +
+                     std::to_string(static_cast<int>(c.align)));
+        const auto text =
+            r.RenderText("I", {64, true, Color::White(), 6, {1, 0, 0, 1}, c.align}, c.wrap);
+        ASSERT_NE(text, nullptr);
+        r.BeginFrame({0, 0, 0, 1});
+        const float w = static_cast<float>(text->Width()), h = static_cast<float>(text->Height());
+        r.DrawQuad(text.get(), {0, 0, w, h}, Quad(0, 0, w, h).data(), Color::White());
+        const auto shot = Shoot();
+        // Along the middle row, and down the middle column: red, white, red.
+        const auto rings = [&](int count, const std::function<Rgb(int)>& at) {
+            int first = -1, fillFrom = -1, fillTo = -1, last = -1;
+            for (int i = 0; i < count; ++i) {
+                const Rgb p = at(i);
+                if (p.r > 128 && first < 0) first = i;
+                if (p.r > 128) last = i;
+                if (p.r > 200 && p.g > 200) {
+                    if (fillFrom < 0) fillFrom = i;
+                    fillTo = i;
+                }
+            }
+            EXPECT_GE(fillFrom, 0) << "no fill";
+            EXPECT_NEAR(fillFrom - first, last - fillTo, 2)
+                << first << " " << fillFrom << " " << fillTo << " " << last;
+        };
+        const int midY = text->Height() / 2;
+        rings(text->Width(), [&](int x) { return shot->At(x, midY); });
+        int midX = 0;
+        for (int x = 0, n = 0; x < text->Width(); ++x) {
+            const Rgb p = shot->At(x, midY);
+            if (p.r > 200 && p.g > 200) midX += x, ++n;
+            if (x == text->Width() - 1 && n > 0) midX /= n;
+        }
+        rings(text->Height(), [&](int y) { return shot->At(midX, y); });
+    }
 }
 
 TEST_F(SdlRendererTest, StreamingTexturesDrawUploadedPlanes) {

@@ -24,7 +24,10 @@ protected:
                 rt.CreateRoot("Late").AddComponent<UIElement>("LateElement");
             }
         };
-        host.screenshot = [this](const std::string& f) { shots.push_back(f); };
+        host.screenshot = [this](const std::string& f, const DrawOptions& options) {
+            shots.push_back(f);
+            shotOptions.push_back(options);
+        };
         host.sources.preference = [this](const std::string& k) {
             auto it = prefs.find(k);
             return it == prefs.end() ? FieldValue{0.0} : FieldValue{it->second};
@@ -36,6 +39,7 @@ protected:
     int frames = 0;
     int lateElementFrame = -1;  // the frame after which a UI element "LateElement" appears
     std::vector<std::string> shots;
+    std::vector<DrawOptions> shotOptions;
     std::map<std::string, double> prefs{{"0_0_score", 85}};
     std::unique_ptr<ScriptRunner> runner;
 };
@@ -77,6 +81,10 @@ TEST_F(ScriptRunnerTest, FailuresReportTheLineAndWhy) {
         {"frobnicate\n", 1, "unknown command"},
         {"expect Demo.taps ~ 1\n", 1, "unknown operator"},
         {"expect Demo.title.text == \"unterminated\n", 1, "unterminated"},
+        {"screenshot a.png sideways\n", 1, "usage: screenshot FILE [no-text | only PATH]"},
+        {"screenshot a.png only Demo.nothing\n", 1, "no field or property 'nothing'"},
+        {"describe\n", 1, "usage: describe FILE"},
+        {"describe frame.json\n", 1, "cannot describe"},
     };
     for (const Case& c : cases) {
         const auto r = runner->Run(c.script);
@@ -91,10 +99,17 @@ TEST_F(ScriptRunnerTest, WaitUntilTimesOutInAppTimeAndQuitEndsTheScript) {
     auto r = runner->Run("wait-until Demo.taps == 5 1.5\n");
     EXPECT_FALSE(r.ok);
     EXPECT_NEAR(rt.Time() - before, 1.5, 1.0 / 60 + 1e-9);
-    r = runner->Run("screenshot shot.png\nquit\nexpect Demo.taps == 99\n");
-    EXPECT_TRUE(r.ok);
+    r = runner->Run(
+        "screenshot shot.png\nscreenshot \"bare.png\" no-text\nscreenshot button.png only "
+        "Demo.button\nquit\nexpect Demo.taps == 99\n");
+    EXPECT_TRUE(r.ok) << r.message;
     EXPECT_TRUE(r.quit);
-    EXPECT_EQ(shots, std::vector<std::string>{"shot.png"});
+    EXPECT_EQ(shots, (std::vector<std::string>{"shot.png", "bare.png", "button.png"}));
+    ASSERT_EQ(shotOptions.size(), 3u);
+    EXPECT_TRUE(shotOptions[0].texts && !shotOptions[0].only);
+    EXPECT_FALSE(shotOptions[1].texts);
+    ASSERT_NE(shotOptions[2].only, nullptr);
+    EXPECT_EQ(shotOptions[2].only->Name(), "button");
 }
 
 TEST_F(ScriptRunnerTest, WaitUntilWaitsForAPathThatDoesNotResolveYet) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,8 +45,14 @@ public:
     }
     int OutputWidth() const override { return width; }
     int OutputHeight() const override { return 1080; }
-    void BeginFrame(Color) override { ++frames; }
-    void DrawQuad(const ITexture*, RectF, const Vec2[4], Color) override { ++quads; }
+    void BeginFrame(Color) override {
+        ++frames;
+        drawn.clear();
+    }
+    void DrawQuad(const ITexture* texture, RectF src, const Vec2 corners[4], Color) override {
+        ++quads;
+        drawn.push_back({texture, src, {corners[0], corners[1], corners[2], corners[3]}});
+    }
     void SetClip(RectF) override {}
     void EndFrame() override { ++presented; }
     void SaveScreenshot(const std::string&) override { ++screenshots; }
@@ -60,6 +68,13 @@ public:
         return true;
     }
 
+    // The quads of the frame drawn last.
+    struct Quad {
+        const ITexture* texture;
+        RectF src;
+        std::array<Vec2, 4> corners;
+    };
+    std::vector<Quad> drawn;
     bool canKeep = false;
     bool kept = false;
     int keptAfterQuads = -1;
@@ -240,6 +255,97 @@ TEST(SceneRenderer, ATextureMadeAfterTheShownOneIsNeverTakenForIt) {
     for (int i = 0; i < 20; ++i) {
         s.movie->rawImage->texture = std::make_shared<PlainTexture>(64, 48);
         EXPECT_TRUE(s.draw.Draw()) << i;
+    }
+}
+
+TEST(SceneRenderer, FramesCanBeDrawnWithoutTheirTextsOrOneSubtreeAloneAndBeDescribed) {
+    Scene s;
+    const auto parts = s.draw.Describe();
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(s.renderer.frames, 0);  // describing draws nothing
+    EXPECT_EQ(parts[0].node, s.box);
+    EXPECT_EQ(parts[0].kind, DrawnPart::Kind::Image);
+    EXPECT_EQ(parts[1].node, s.label);
+    EXPECT_EQ(parts[1].kind, DrawnPart::Kind::Text);
+    EXPECT_GT(parts[1].pixelSize, 0);
+    // The text's part is its glyphs' quad (30 x 20 here), centred in its 400 x 80 box.
+    EXPECT_FLOAT_EQ(parts[1].corners[2].x - parts[1].corners[0].x, 30);
+    EXPECT_EQ(parts[2].kind, DrawnPart::Kind::RawImage);
+
+    const std::string shot = "shot.png";
+    s.draw.Draw(&shot, {.texts = false});
+    ASSERT_EQ(s.renderer.drawn.size(), 2u);
+    EXPECT_EQ(s.renderer.drawn[1].texture, s.movieTexture.get());
+    s.draw.Draw(&shot, {.only = s.movie});
+    ASSERT_EQ(s.renderer.drawn.size(), 1u);
+    EXPECT_EQ(s.renderer.drawn[0].texture, s.movieTexture.get());
+    // The whole frame again afterwards.
+    s.draw.Draw();
+    EXPECT_EQ(s.renderer.drawn.size(), 3u);
+}
+
+TEST(SceneRenderer, ASlicedSpriteKeepsItsBorderAndStretchesItsMiddle) {
+    Scene s;
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = std::make_shared<PlainTexture>(300, 100);
+    sprite->rect = {100, 0, 100, 50};
+    s.box->SetSize(400, 100);
+    s.box->image->sprite = sprite;
+    s.box->image->slice = {0.2f, 0.1f, 0.3f, 0.4f};
+    s.label->SetActive(false);
+    s.movie->SetActive(false);
+    s.rt.RunFrame();
+    s.draw.Draw();
+    ASSERT_EQ(s.renderer.drawn.size(), 9u);
+    // The sprite scaled evenly to fit: k = min(400 / 100, 100 / 50) = 2, so the border is 40, 10,
+    // 60 and 40 wide; the box is centred at (960, 540).
+    const auto& lowerLeft = s.renderer.drawn[0];
+    EXPECT_EQ(lowerLeft.src, (RectF{100, 45, 20, 5}));
+    EXPECT_EQ(lowerLeft.corners[0], (Vec2{760, 490}));
+    EXPECT_EQ(lowerLeft.corners[2], (Vec2{800, 500}));
+    const auto& middle = s.renderer.drawn[4];
+    EXPECT_EQ(middle.src, (RectF{120, 20, 50, 25}));
+    EXPECT_EQ(middle.corners[0], (Vec2{800, 500}));
+    EXPECT_EQ(middle.corners[2], (Vec2{1100, 550}));
+    const auto& upperRight = s.renderer.drawn[8];
+    EXPECT_EQ(upperRight.src, (RectF{170, 0, 30, 20}));
+    EXPECT_EQ(upperRight.corners[0], (Vec2{1100, 550}));
+    EXPECT_EQ(upperRight.corners[2], (Vec2{1160, 590}));
+
+    // Off the pixel grid, the cells still meet on whole pixels, with no hairline between them.
+    s.box->SetLocalPosition({0.3f, 0.6f, 0});
+    s.rt.RunFrame();
+    s.draw.Draw();
+    ASSERT_EQ(s.renderer.drawn.size(), 9u);
+    for (const auto& cell : s.renderer.drawn) {
+        for (const Vec2& c : cell.corners) {
+            EXPECT_EQ(c.x, std::round(c.x));
+            EXPECT_EQ(c.y, std::round(c.y));
+        }
+    }
+    EXPECT_EQ(s.renderer.drawn[0].corners[1], s.renderer.drawn[1].corners[0]);
+    EXPECT_EQ(s.renderer.drawn[0].corners[3], s.renderer.drawn[3].corners[0]);
+}
+
+TEST(SceneRenderer, ACoveringRawImageKeepsItsShapeAndCropsWhatSticksOut) {
+    Scene s;
+    s.box->SetActive(false);
+    s.label->SetActive(false);
+    s.movie->rawImage->fit = ImageFit::Cover;
+    struct Case {
+        Vec2 size;
+        RectF src;  // of the 64 x 48 texture
+    };
+    for (const Case& c : {Case{{640, 240}, {0, 12, 64, 24}}, Case{{240, 360}, {16, 0, 32, 48}},
+                          Case{{640, 480}, {0, 0, 64, 48}}}) {
+        s.movie->SetSize(c.size.x, c.size.y);
+        s.rt.RunFrame();
+        s.draw.Draw();
+        ASSERT_EQ(s.renderer.drawn.size(), 1u);
+        EXPECT_EQ(s.renderer.drawn[0].src, c.src) << c.size.x << "x" << c.size.y;
+        // The node is filled.
+        EXPECT_FLOAT_EQ(s.renderer.drawn[0].corners[2].x - s.renderer.drawn[0].corners[0].x,
+                        c.size.x);
     }
 }
 

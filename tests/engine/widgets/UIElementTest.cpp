@@ -1,11 +1,12 @@
 // Raised UI elements (the dialogs) open above the raised elements already shown, whatever order
-// they were built in, and never below their own sorting order.
+// they were built in, and never below their own sorting order; only the top one shows.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/scene/Node.h"
+#include "engine/scene/Parts.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/UIElement.h"
 
@@ -56,6 +57,71 @@ TEST_F(UIElementRaise, ADialogOpensAboveTheDialogsShownAndNeverBelowItsOwnOrder)
     EXPECT_EQ(Order("Settings"), 42);
     ui.Show("Dialog");
     EXPECT_EQ(Order("Dialog"), 43);
+}
+
+// Dialogs that stack (a page, the offer it opened, the download the offer started) show one at a
+// time: the ones under the top one fade out and take no touches, and come back as it closes. A
+// dialog's backdrop shows with it.
+TEST_F(UIElementRaise, OnlyTheTopDialogShowsAndTakesTouches) {
+    UIElement& settings = Layer("Settings", 35, true);
+    UIElement& premium = Layer("Premium", 36, true);
+    UIElement& download = Layer("Download", 45, true);
+    UIElement& backdrop = Layer("Background", 40, true);
+    backdrop.isBackdrop = true;
+    UIElement& dialog = Layer("Dialog", 41, true);
+    UIElementManager& ui = rt.UI();
+    const auto shows = [&](UIElement& e) {
+        const CanvasGroup& g = *e.GetNode().canvasGroup;
+        return g.alpha > 0.99f && g.blocksRaycasts && g.interactable;
+    };
+    const auto hidden = [&](UIElement& e) {
+        const CanvasGroup& g = *e.GetNode().canvasGroup;
+        return g.alpha < 0.01f && !g.blocksRaycasts && !g.interactable;
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 30; ++i) rt.RunFrame();
+    };
+
+    ui.Show("Settings");
+    settle();
+    EXPECT_TRUE(shows(settings));
+    ui.Show("Premium");
+    // At once, the page under the offer takes no touches; it has faded out when the offer is in.
+    EXPECT_FALSE(settings.GetNode().canvasGroup->blocksRaycasts);
+    settle();
+    EXPECT_TRUE(hidden(settings));
+    EXPECT_TRUE(settings.IsVisible());
+    EXPECT_TRUE(settings.IsCovered());
+    EXPECT_TRUE(shows(premium));
+    ui.Show("Download");
+    settle();
+    EXPECT_TRUE(hidden(settings) && hidden(premium) && shows(download));
+
+    // The message dialog over them all, with its backdrop.
+    ui.Show("Background");
+    ui.Show("Dialog");
+    settle();
+    EXPECT_TRUE(shows(backdrop) && shows(dialog));
+    EXPECT_TRUE(hidden(download));
+    ui.Hide("Dialog");
+    ui.Hide("Background");
+    settle();
+    EXPECT_TRUE(shows(download) && hidden(premium));
+
+    // Closing the top one brings back the one under it; closing two at once, the page.
+    ui.Hide("Download");
+    ui.Hide("Premium");
+    settle();
+    EXPECT_TRUE(hidden(download) && hidden(premium));
+    EXPECT_TRUE(shows(settings));
+    EXPECT_FALSE(settings.IsCovered());
+    // A covered dialog that closes stays closed when the one above it goes.
+    ui.Show("Premium");
+    ui.Hide("Settings");
+    ui.Hide("Premium");
+    settle();
+    EXPECT_TRUE(hidden(settings) && hidden(premium));
+    EXPECT_FALSE(settings.IsVisible());
 }
 
 }  // namespace

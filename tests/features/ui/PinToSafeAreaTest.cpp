@@ -62,25 +62,30 @@ TEST(PinToSafeArea, InsetsBecomeOffsetsInLayoutUnits) {
     ExpectOffsets(*p.element, {0, 0}, {0, 0});  // no insets
 
     // A notch of 200 px on the left, a bar of 100 px at the bottom and 60 px at the top; the
-    // element is 1920 units over 3840 px, so k = 0.5.
+    // element is 1920 units over 3840 px, so k = 0.5. The larger inset of each axis is taken on
+    // both sides: the element keeps the screen's centre.
     p.device.area = {200, 100, 3640, 2000};
     p.runtime->RunFrame();
-    ExpectOffsets(*p.element, {100, 50}, {0, -30});
+    ExpectOffsets(*p.element, {100, 50}, {-100, -50});
     EXPECT_EQ(p.pin->lastSafeArea, p.device.area);
-    EXPECT_NEAR(p.element->RectSize().x, 1820, 0.01f);
+    EXPECT_NEAR(p.element->RectSize().x, 1720, 0.01f);
+    Vec2 corners[4];
+    p.element->WorldCorners(corners);
+    EXPECT_NEAR((corners[0].x + corners[2].x) / 2, 1920, 0.01f);  // the screen's centre
+    EXPECT_NEAR((corners[0].y + corners[2].y) / 2, 1080, 0.01f);
 }
 
 TEST(PinToSafeArea, ARotationMovesTheInsetToTheOtherSideOnTheNextFrame) {
     PinnedElement p;
     p.device.area = {300, 0, 3540, 2160};
     p.runtime->RunFrame();
-    ExpectOffsets(*p.element, {150, 0}, {0, 0});
+    ExpectOffsets(*p.element, {150, 0}, {-150, 0});
 
     p.device.area = {0, 0, 3540, 2160};
     p.runtime->RunFrame();
-    // k comes from the narrowed width the first fit left: 1770 / 3840.
-    const float k = 1770.0f / 3840.0f;
-    ExpectOffsets(*p.element, {0, 0}, {-300 * k, 0});
+    // k comes from the narrowed width the first fit left: 1620 / 3840.
+    const float k = 1620.0f / 3840.0f;
+    ExpectOffsets(*p.element, {300 * k, 0}, {-300 * k, 0});
 }
 
 TEST(PinToSafeArea, RefitsOnlyWhenTheSafeAreaChanges) {
@@ -89,7 +94,7 @@ TEST(PinToSafeArea, RefitsOnlyWhenTheSafeAreaChanges) {
     p.runtime->RunFrame();
     p.element->SetOffsetMin({7, 7});  // moved by something else
     p.runtime->RunFrame();
-    ExpectOffsets(*p.element, {7, 7}, {0, 0});
+    ExpectOffsets(*p.element, {7, 7}, {-100, 0});
 
     PinnedElement none;  // a platform that reports no safe area: nothing is applied
     none.device.area = {0, 0, 0, 0};
