@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         runtime.RunFrame();
         if (++frames >= kMaxFrames) runtime.RequestQuit();
     };
-    host.screenshot = [](const std::string&) {};
+    host.screenshot = [](const std::string&, const sc::DrawOptions&) {};
+    host.describe = [](const std::string&) {};
     host.sources.preference = [](const std::string&) { return sc::FieldValue{0.0}; };
     host.sources.fileExists = [](const std::string&) { return false; };
     sc::ScriptRunner runner(runtime, host);
