@@ -55,10 +55,7 @@ Popup& BuildDialogs(AppContext& ctx, const Layout& layout, Node& canvas,
     toyLink.buttonKO = layout.SpriteNamed("toyKorean");
     toyLink.buttonNonKO = layout.SpriteNamed("toyOther");
     toyLink.backgroundImage = &toyShop;
-    layout.OnClick(settings, "buttonClose", [&elements, &languageList] {
-        languageList.Hide();
-        elements.Hide("SettingsPopup");
-    });
+    layout.OnClick(settings, "buttonClose", [&elements] { elements.Hide("SettingsPopup"); });
 
     Node& premium = DialogLayer(layout, canvas, "PremiumPopup");
     layout.OnClick(premium, "buttonDownload", [&manager] { manager.DownloadPremium(); });

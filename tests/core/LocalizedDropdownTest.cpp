@@ -116,6 +116,39 @@ TEST(LocalizedDropdown, PrivacyAndDeveloperButtonsOpenTheirLinks) {
     EXPECT_EQ(app.Host().Device().LastOpenedUrl(), s.developerLink);
 }
 
+// The back key closes the settings page while its language list is open, on the pack screen and
+// on the deck: the list closes with the page, so when the page comes back the next tap lands on
+// the page ("Download All" opens the premium offer), not on a language of a list left open.
+TEST(LocalizedDropdown, ThePageClosedByTheBackKeyClosesItsLanguageList) {
+    const std::pair<const char*, const char*> openers[] = {
+        {"the pack screen", "tap ui.LobbyMode.buttonSettings"},
+        {"the deck", "tap PackSelector.buttonStart\nwait 1\ntap SoundCardDeck.obj_optionbtnEnable"},
+    };
+    for (const auto& [where, open] : openers) {
+        SCOPED_TRACE(where);
+        HeadlessApp app = Device("en");
+        const std::string openPage = std::string(open) + "\nwait 0.5\n";
+        EXPECT_TRUE(app.Script(openPage + R"(
+            tap LocalizedDropdown.dropdown
+            wait 0.1
+            expect LocalizedDropdown.dropdown.expanded == true
+            key back
+            wait 0.5
+            expect ui.SettingsPopup.visible == false
+            expect LocalizedDropdown.dropdown.expanded == false
+        )"));
+        EXPECT_TRUE(app.Script(openPage + R"(
+            expect ui.SettingsPopup.visible == true
+            expect LocalizedDropdown.dropdown.expanded == false
+            tap ui.SettingsPopup.buttonPremium
+            wait 0.5
+            expect ui.PremiumPopup.visible == true
+            expect Localization.language == "English"
+            expect prefs.language == 0
+        )"));
+    }
+}
+
 TEST(LocalizedDropdown, TheStoredChoiceWinsAtTheNextStart) {
     TempDir dir("chooser");
     const std::vector<std::string> run = {

@@ -6,6 +6,9 @@
 //
 // A raised element (a dialog) opens above every other raised element already shown: Show gives
 // its canvas a sorting order above theirs, never below the order it was built with.
+//
+// Hiding an element closes what it opened: the drop-down lists inside it close, and the gestures
+// pressed inside it end.
 
 #include <string>
 

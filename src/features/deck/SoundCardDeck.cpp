@@ -9,6 +9,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/ParticleEffect.h"
+#include "engine/widgets/ScrollRect.h"
 #include "engine/widgets/UIElement.h"
 #include "features/catalogue/NamingRules.h"
 #include "features/catalogue/PackBuilder.h"
@@ -280,6 +281,15 @@ void SoundCardDeck::FadeMusicIn() {
     if (!Bgm->IsPlaying()) Bgm->Play();
     tw.Kill(Bgm);
     tw.Volume(*Bgm, 1, 1);
+}
+
+bool SoundCardDeck::IsPulledByAnotherPointer(int pointerId) const {
+    const EventSystem& input = GetRuntime().Input();
+    if (scroller->GetScrollRect().IsDraggedByAnotherPointer(pointerId)) return true;
+    for (CarouselCell* cell : scroller->ActiveCells()) {
+        if (input.IsDraggedByAnotherPointer(*static_cast<SoundCard*>(cell), pointerId)) return true;
+    }
+    return false;
 }
 
 void SoundCardDeck::Home() {

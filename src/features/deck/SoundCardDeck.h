@@ -109,6 +109,8 @@ public:
     // Starts the background music and fades it to full volume over 1 s, dropping a fade-out and
     // the pause at its end.
     void FadeMusicIn();
+    // Whether a pointer other than `pointerId` pulls a card or swipes the row now.
+    bool IsPulledByAnotherPointer(int pointerId) const;
     // A flip's turn is running (flip stays unavailable until it ends).
     bool IsFlipping() const { return flipsRunning_ > 0; }
 
