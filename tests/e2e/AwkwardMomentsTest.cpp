@@ -1,6 +1,7 @@
 // End-to-end: the real binary, headless, at the awkward moments a child finds (taps and pulls
 // during the dock move and a snap, a download ending after its card left, a premium run whose
-// last item fails, a damaged clip in the data folder), each driven by its script in tests/e2e.
+// last item fails, a damaged clip in the data folder, the app left and come back to during a clip
+// and a sing-along), each driven by its script in tests/e2e.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ struct ScriptCase {
         setUp;
     std::vector<const char*> screenshots;
     const char* expectedError = nullptr;  // the one error line the run logs on purpose
+    std::vector<std::string> moreArgs = {};
 };
 
 std::string DemoBucket(std::unique_ptr<HttpFaultServer>&, const std::filesystem::path&) {
@@ -53,6 +55,7 @@ TEST_P(AwkwardMomentScripts, EndWhereTheChildCanGoOn) {
         args.push_back("--bucket");
         args.push_back(bucket);
     }
+    args.insert(args.end(), c.moreArgs.begin(), c.moreArgs.end());
     const auto run = RunSoundCards(args, dir.Path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* shot : c.screenshots) {
@@ -101,7 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::string();
                    },
                    {"01_fetched_again.png"},
-                   "Cannot play video"}),
+                   "Cannot play video"},
+        ScriptCase{"leaving_the_app.txt",
+                   [](std::unique_ptr<HttpFaultServer>&, const std::filesystem::path& data) {
+                       StoreFirstDemoClip(data);
+                       return std::string();
+                   },
+                   {"01_back_paused.png", "02_sing_abandoned.png"},
+                   nullptr,
+                   {"--mic-wav", std::string(SC_TEST_CONTENT_DIR) + "/Sounds/Word_01.wav"}}),
     [](const auto& info) {
         std::string name = info.param.script;
         name = name.substr(0, name.find('.'));

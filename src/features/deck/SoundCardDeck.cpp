@@ -283,6 +283,14 @@ void SoundCardDeck::FadeMusicIn() {
     tw.Volume(*Bgm, 1, 1);
 }
 
+void SoundCardDeck::OnAppBackground() {
+    if (Bgm) Bgm->Pause();
+}
+
+void SoundCardDeck::OnAppForeground() {
+    if (!isDocked) FadeMusicIn();
+}
+
 bool SoundCardDeck::IsPulledByAnotherPointer(int pointerId) const {
     const EventSystem& input = GetRuntime().Input();
     if (scroller->GetScrollRect().IsDraggedByAnotherPointer(pointerId)) return true;

@@ -76,6 +76,10 @@ public:
 
     void Start() override;
     void Update() override;
+    // The music stops while the user is away; coming back, it plays again unless a card is in
+    // the dock (where it is silent). The clip and the sing-along are the video controller's.
+    void OnAppBackground() override;
+    void OnAppForeground() override;
 
     // Deck controller.
     void OpenDeck();

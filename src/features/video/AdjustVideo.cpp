@@ -195,6 +195,24 @@ void AdjustVideo::OnPrepareFailed(const std::string& path, const std::string& er
     if (popup) popup->Pop(PopupType::Information, "Notice.Title", "Notice.Internetlost", false, "");
 }
 
+void AdjustVideo::OnAppBackground() {
+    const bool playing = videoPlayer && videoPlayer->IsPlaying();
+    if (!playing && !loading_) return;
+    const bool downloading = loading_ && !preparing_;
+    requestedFile_.clear();  // the download's end issues no command
+    if (!deck) {
+        if (playing) Pause();
+        return;
+    }
+    if (deck->isSing) {
+        deck->ExitSingALong();
+    } else if (downloading) {
+        deck->GoToReady();
+    } else {
+        deck->OnClickPause();
+    }
+}
+
 void AdjustVideo::Pause() {
     videoPlayer->Pause();
     if (preparing_) pausedWhilePreparing_ = true;

@@ -56,6 +56,11 @@ public:
     void Create() override;
     void Start() override;
     void Update() override;
+    // Leaving the app stops what runs: a sing-along is abandoned (its clip never ends, so no
+    // score comes), a clip playing or being prepared pauses as the pause button pauses it, and a
+    // download goes on but starts nothing when it ends. Coming back changes nothing: the clip
+    // waits for play.
+    void OnAppBackground() override;
 
     void Play(const std::string& url);
     bool IsExist(const std::string& url) const;
