@@ -1,7 +1,7 @@
 // End-to-end: the real binary, headless, at the awkward moments a child finds (taps and pulls
 // during the dock move and a snap, a download ending after its card left, a premium run whose
-// last item fails, a damaged clip in the data folder, the app left and come back to during a clip
-// and a sing-along), each driven by its script in tests/e2e.
+// last item fails, a damaged clip in the data folder, a failed download tried again, the app left
+// and come back to during a clip and a sing-along), each driven by its script in tests/e2e.
 
 #include <gtest/gtest.h>
 
@@ -105,6 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"01_fetched_again.png"},
                    "Cannot play video"},
+        ScriptCase{
+            "download_retry.txt",
+            [](std::unique_ptr<HttpFaultServer>& server, const std::filesystem::path&) {
+                server = std::make_unique<HttpFaultServer>(
+                    std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket");
+                server->SetFault("/videos/pack1_video_01.mp4",
+                                 HttpFaultServer::Status(503).Times(1));
+                return server->BaseUrl();
+            },
+            {"01_failed_with_notice.png", "02_failed_panel.png", "03_retried_and_playing.png"}},
         ScriptCase{"leaving_the_app.txt",
                    [](std::unique_ptr<HttpFaultServer>&, const std::filesystem::path& data) {
                        StoreFirstDemoClip(data);

@@ -263,6 +263,53 @@ TEST_F(AdjustVideoTest, AFailureShowsTheNoticeAndTheErrorTextAlsoBeforeAnyProgre
     EXPECT_EQ(scene.popup->PopCount(), 2);
 }
 
+// After the notice, the panel says what went wrong without waiting dots, and the child can go on:
+// a tap on the panel, or on play, downloads the clip again, and the clip starts once stored.
+TEST_F(AdjustVideoTest, AFailedDownloadStopsTheDotsAndATapOnThePanelOrPlayTriesAgain) {
+    for (const char* retryBy : {"panel", "play"}) {
+        SCOPED_TRACE(retryBy);
+        std::filesystem::remove(rig.DataPath(test::kClip));
+        scene.deck->isSing = false;
+        scene.deck->OnClickPlay();
+        const size_t downloads = rig.storage->Count();
+        EXPECT_TRUE(scene.dots->IsWaving());
+        EXPECT_FALSE(scene.video->IsFailed());
+        scene.video->OnClickRetry();  // nothing to try again yet
+        EXPECT_EQ(rig.storage->Count(), downloads);
+        rig.storage->Last().Fail("aggregate", test::StorageErrorOf("Connection reset"));
+        rig.Frames(1);
+        EXPECT_EQ(scene.Label(), "Connection reset");
+        EXPECT_EQ(Notice(), "The internet connection was lost.");
+        EXPECT_FALSE(scene.dots->IsWaving());
+        EXPECT_FALSE(scene.dots->dots[0]->ActiveSelf());
+        EXPECT_TRUE(scene.video->IsFailed());
+        EXPECT_FALSE(scene.video->IsLoading());
+        EXPECT_TRUE(scene.loading->canvasGroup->blocksRaycasts) << "the panel takes a tap";
+        rig.Frames(20);
+        EXPECT_FLOAT_EQ(scene.LoadingAlpha(), 1) << "the panel and its error stay";
+        EXPECT_TRUE(scene.deck->buttonPlay->button->interactable);
+        EXPECT_TRUE(scene.deck->buttonSing->button->interactable);
+
+        if (std::string(retryBy) == "panel") {
+            scene.video->OnClickRetry();
+        } else {
+            scene.deck->OnClickPlay();
+        }
+        EXPECT_EQ(rig.storage->Count(), downloads + 1);
+        EXPECT_EQ(scene.Label(), "Prepare to download ...");
+        EXPECT_TRUE(scene.dots->IsWaving());
+        EXPECT_TRUE(scene.dots->dots[0]->ActiveSelf());
+        EXPECT_FALSE(scene.video->IsFailed());
+        EXPECT_FALSE(scene.loading->canvasGroup->blocksRaycasts);
+        EXPECT_FALSE(scene.deck->buttonPlay->button->interactable);
+        rig.storage->Last().Progress(kMB, kMB);
+        rig.storage->Last().Succeed();
+        rig.Frames(1);
+        EXPECT_EQ(player->url, rig.DataPath(test::kClip)) << "the stored clip starts";
+        scene.video->Stop();
+    }
+}
+
 TEST_F(AdjustVideoTest, TheErrorTextComesFromTheStorageErrorTheAggregateOrTheCancellation) {
     struct Case {
         const char* name;
