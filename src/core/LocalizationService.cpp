@@ -117,46 +117,15 @@ size_t FirstInvalidUtf8(std::string_view s) {
 
 }  // namespace
 
-size_t LocalizationService::KeyIndex::SlotOf(std::string_view key, size_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.number == npos || (slot.hash == hash && keys_[slot.number] == key)) return i;
-    }
-}
-
 size_t LocalizationService::KeyIndex::Find(std::string_view key) const {
-    if (slots_.empty()) return npos;
-    return slots_[SlotOf(key, std::hash<std::string_view>{}(key))].number;
+    const auto found = numbers_.find(key);
+    return found == numbers_.end() ? npos : found->second;
 }
 
 std::pair<size_t, bool> LocalizationService::KeyIndex::Insert(std::string_view key) {
-    if ((keys_.size() + 1) * 2 > slots_.size()) Rehash(std::max<size_t>(16, slots_.size() * 2));
-    const size_t hash = std::hash<std::string_view>{}(key);
-    Slot& slot = slots_[SlotOf(key, hash)];
-    if (slot.number != npos) return {slot.number, false};
-    slot = {hash, keys_.size()};
-    keys_.emplace_back(key);
-    return {slot.number, true};
-}
-
-void LocalizationService::KeyIndex::Reserve(size_t count) {
-    keys_.reserve(count);
-    size_t slotCount = std::max<size_t>(16, slots_.size());
-    while (count * 2 > slotCount) slotCount *= 2;
-    if (slotCount > slots_.size()) Rehash(slotCount);
-}
-
-void LocalizationService::KeyIndex::Rehash(size_t slotCount) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(slotCount, Slot{});
-    const size_t mask = slotCount - 1;
-    for (const Slot& slot : old) {
-        if (slot.number == npos) continue;
-        size_t i = slot.hash & mask;
-        while (slots_[i].number != npos) i = (i + 1) & mask;
-        slots_[i] = slot;
-    }
+    const auto [at, added] = numbers_.try_emplace(std::string(key), keys_.size());
+    if (added) keys_.push_back(&at->first);
+    return {at->second, added};
 }
 
 LocalizationService::LocalizationService(std::string defaultFolder)
@@ -238,7 +207,6 @@ void LocalizationService::ParseText(std::string_view text, std::string_view sour
                 const std::string_view rest = text.substr(i);
                 const auto rowsLeft =
                     static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n'));
-                keys_.Reserve(keys_.Size() + rowsLeft + 1);
                 for (size_t j = 1; j < cells.size(); ++j) {
                     std::string language(Trim(cells[j]));
                     Table& table = tables_.try_emplace(language).first->second;

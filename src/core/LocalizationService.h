@@ -63,28 +63,19 @@ public:
 
 private:
     // Every key once, numbered in the order first read; each language holds its texts by that
-    // number, so a row costs one key lookup whatever the number of languages. Hashed with open
-    // addressing in one flat array: a table of many keys sharing a prefix ("Notice.", "Quit.") is
-    // costly to keep sorted, and a node per key costs a cache miss per key on large tables.
+    // number, so a row costs one key lookup whatever the number of languages.
     class KeyIndex {
     public:
         static constexpr size_t npos = static_cast<size_t>(-1);
         size_t Find(std::string_view key) const;
         // The key's number, and whether it was added now.
         std::pair<size_t, bool> Insert(std::string_view key);
-        void Reserve(size_t count);
-        const std::string& Key(size_t number) const { return keys_[number]; }
+        const std::string& Key(size_t number) const { return *keys_[number]; }
         size_t Size() const { return keys_.size(); }
 
     private:
-        struct Slot {
-            size_t hash = 0;
-            size_t number = npos;  // npos: empty
-        };
-        size_t SlotOf(std::string_view key, size_t hash) const;
-        void Rehash(size_t slotCount);
-        std::vector<Slot> slots_;  // a power of two, at most half full
-        std::vector<std::string> keys_;
+        std::map<std::string, size_t, std::less<>> numbers_;
+        std::vector<const std::string*> keys_;  // by number, pointing into numbers_
     };
     struct Table {
         std::vector<std::string> texts;  // by key number
