@@ -20,6 +20,9 @@ constexpr const char* kOpenSettings = R"(
     expect ui.SettingsPopup.visible == true
 )";
 
+// A grown-up passes the gate that a link button opened.
+constexpr const char* kPassGate = "\nhold ui.ParentalGate.buttonHold 3.2\n";
+
 // Opens the chooser and picks entry `index` (0 Korean, 1 English, 2 Indonesian).
 std::string Choose(int index) {
     const std::string option = "LocalizedDropdown.dropdown.option[" + std::to_string(index) + "]";
@@ -98,7 +101,7 @@ TEST(LocalizedDropdown, ToyShopLinkFollowsTheDeviceWhileThePictureFollowsTheChoi
         SCOPED_TRACE(std::string(c.device) + " choosing " + std::to_string(c.choice));
         HeadlessApp app = Device(c.device);
         app.Run(std::string(kOpenSettings) + Choose(c.choice) +
-                "tap ui.SettingsPopup.buttonToyShop\n");
+                "tap ui.SettingsPopup.buttonToyShop" + kPassGate);
         EXPECT_TRUE(app.Holds(std::string("ButtonToyLink.backgroundImage.sprite == \"") +
                               c.picture + "\""));
         const Settings& s = app.Ctx().settings;
@@ -110,9 +113,9 @@ TEST(LocalizedDropdown, ToyShopLinkFollowsTheDeviceWhileThePictureFollowsTheChoi
 TEST(LocalizedDropdown, PrivacyAndDeveloperButtonsOpenTheirLinks) {
     HeadlessApp app = Device("ko");
     const Settings& s = app.Ctx().settings;
-    app.Run(std::string(kOpenSettings) + "tap ui.SettingsPopup.buttonPrivacy");
+    app.Run(std::string(kOpenSettings) + "tap ui.SettingsPopup.buttonPrivacy" + kPassGate);
     EXPECT_EQ(app.Host().Device().LastOpenedUrl(), s.privacyLink);
-    app.Run("tap ui.SettingsPopup.buttonDeveloper");
+    app.Run(std::string("tap ui.SettingsPopup.buttonDeveloper") + kPassGate);
     EXPECT_EQ(app.Host().Device().LastOpenedUrl(), s.developerLink);
 }
 

@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
                 return server->BaseUrl();
             },
             {"01_failed_with_notice.png", "02_failed_panel.png", "03_retried_and_playing.png"}},
+        ScriptCase{
+            "parental_gate.txt", DemoBucket, {"01_gate_half_held.png", "02_gate_korean.png"}},
+        ScriptCase{"parental_gate_off.txt", DemoBucket, {}, nullptr, {"--parental-gate", "off"}},
         ScriptCase{"leaving_the_app.txt",
                    [](std::unique_ptr<HttpFaultServer>&, const std::filesystem::path& data) {
                        StoreFirstDemoClip(data);

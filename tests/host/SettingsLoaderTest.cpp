@@ -96,6 +96,9 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
              EXPECT_FALSE(s.stats);
          }},
         {{"--stats"}, [](const Settings& s) { EXPECT_TRUE(s.stats); }},
+        {{}, [](const Settings& s) { EXPECT_TRUE(s.parentalGate) << "on unless turned off"; }},
+        {{"--parental-gate", "off"}, [](const Settings& s) { EXPECT_FALSE(s.parentalGate); }},
+        {{"--parental-gate=on"}, [](const Settings& s) { EXPECT_TRUE(s.parentalGate); }},
         {{"--content", "/srv/pack/"},
          [](const Settings& s) {
              EXPECT_EQ(s.contentDir, "/srv/pack/");
@@ -146,6 +149,7 @@ TEST(SettingsLoader, BadValuesGiveAClearError) {
         {{"--fixed-step", "0"}, "--fixed-step"},
         {{"--fixed-step", "fast"}, "--fixed-step"},
         {{"--log-level", "loud"}, "--log-level"},
+        {{"--parental-gate", "no"}, "--parental-gate"},
         {{"--content", ""}, "--content"},
         {{"--config", "/nonexistent/settings.toml"}, "/nonexistent/settings.toml"},
         {{"--bogus"}, "--bogus"},
@@ -181,6 +185,7 @@ mic_wav = "mic.wav"
 safe_area = "10,20,780,560"
 fixed_step = 0.05
 log_level = "warn"
+parental_gate = false
 )");
     const Settings s = Parse({"--config", file, "--lang", "id", "--window", "640x480"});
     EXPECT_EQ(s.configFile, file);
@@ -201,6 +206,8 @@ log_level = "warn"
     EXPECT_EQ(s.safeArea, (RectI{10, 20, 780, 560}));
     EXPECT_DOUBLE_EQ(s.fixedStep, 0.05);
     EXPECT_EQ(s.logLevel, "warn");
+    EXPECT_FALSE(s.parentalGate);
+    EXPECT_TRUE(Parse({"--config", file, "--parental-gate", "on"}).parentalGate);
 }
 
 TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
@@ -217,6 +224,8 @@ TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
         {"safe_area = [1, 2, 3, \"4\"]\n", "safe_area"},
         {"lang = \"fr\"\n", "lang"},
         {"fixed_step = -1\n", "fixed_step"},
+        {"parental_gate = 0\n", "parental_gate"},
+        {"parental_gate = \"maybe\"\n", "parental_gate"},
     };
     TempFolder temp;
     for (const Case& c : cases) {
@@ -253,6 +262,7 @@ TEST(SettingsLoader, HelpListsEveryFlag) {
                                  "--safe-area",
                                  "--fixed-step",
                                  "--log-level",
+                                 "--parental-gate",
                                  "--stats",
                                  "--help",
                                  "--version"})

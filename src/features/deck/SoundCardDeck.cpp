@@ -17,6 +17,7 @@
 #include "features/deck/SoundCard.h"
 #include "features/packs/Pack.h"
 #include "features/packs/PackSelector.h"
+#include "features/shell/ParentalGate.h"
 #include "features/shell/SoundCardApplicationManager.h"
 #include "features/singalong/MicInput.h"
 #include "features/singalong/MicManager.h"
@@ -212,8 +213,8 @@ void SoundCardDeck::Update() {
         return;
     }
     // Whatever dialog is on top closes first, on either screen: the message dialog, the settings
-    // page (also when it was opened from the deck), the premium offer, and the download dialog
-    // once its run has ended (while it runs, the key waits for it).
+    // page (also when it was opened from the deck), the premium offer, the parental gate, and the
+    // download dialog once its run has ended (while it runs, the key waits for it).
     if (CloseTopDialog()) return;
     if (ui.IsVisible("LobbyMode")) {
         popup->Pop(PopupType::ExitConfirm, "Quit.Title", "Quit.Description", true, "");
@@ -226,7 +227,8 @@ bool SoundCardDeck::CloseTopDialog() {
     UIElementManager& ui = GetRuntime().UI();
     const char* top = nullptr;
     std::pair<int, int> topRank{0, 0};
-    for (const char* name : {"Popup", "SettingsPopup", "PremiumPopup", "DownloadPopup"}) {
+    for (const char* name :
+         {"Popup", "SettingsPopup", "PremiumPopup", "DownloadPopup", ParentalGate::kElementName}) {
         UIElement* element = ui.Find(name);
         if (!element || !ui.IsVisible(name)) continue;
         const Node& node = element->GetNode();
