@@ -261,6 +261,32 @@ void AppHost::Screenshot(const std::string& path) {
     log::Info("Screenshot written: {}", path);
 }
 
+void AppHost::ChangeWindow(WindowChange change) {
+    std::vector<int> events;
+    switch (change) {
+        case WindowChange::LoseFocus:
+            events = {SDL_WINDOWEVENT_FOCUS_LOST};
+            break;
+        case WindowChange::Focus:
+            events = {SDL_WINDOWEVENT_FOCUS_GAINED};
+            break;
+        case WindowChange::Minimise:
+            events = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED};
+            break;
+        case WindowChange::Restore:
+            events = {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN,
+                      SDL_WINDOWEVENT_FOCUS_GAINED};
+            break;
+        case WindowChange::Hide:
+            events = {SDL_WINDOWEVENT_HIDDEN};
+            break;
+        case WindowChange::Show:
+            events = {SDL_WINDOWEVENT_SHOWN};
+            break;
+    }
+    for (int e : events) host_->PostWindowEvent(e);
+}
+
 ScriptHost AppHost::MakeScriptHost() {
     ScriptHost scriptHost;
     // Headless frames take the virtual clock's step; in a window a script runs in real time, at
@@ -273,32 +299,7 @@ ScriptHost AppHost::MakeScriptHost() {
         }
     };
     scriptHost.screenshot = [this](const std::string& file) { Screenshot(file); };
-    // The window events a system sends for each change, through the window host's own handling.
-    scriptHost.window = [this](WindowChange change) {
-        std::vector<int> events;
-        switch (change) {
-            case WindowChange::LoseFocus:
-                events = {SDL_WINDOWEVENT_FOCUS_LOST};
-                break;
-            case WindowChange::Focus:
-                events = {SDL_WINDOWEVENT_FOCUS_GAINED};
-                break;
-            case WindowChange::Minimise:
-                events = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED};
-                break;
-            case WindowChange::Restore:
-                events = {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN,
-                          SDL_WINDOWEVENT_FOCUS_GAINED};
-                break;
-            case WindowChange::Hide:
-                events = {SDL_WINDOWEVENT_HIDDEN};
-                break;
-            case WindowChange::Show:
-                events = {SDL_WINDOWEVENT_SHOWN};
-                break;
-        }
-        for (int e : events) host_->PostWindowEvent(e);
-    };
+    scriptHost.window = [this](WindowChange change) { ChangeWindow(change); };
     scriptHost.sources.preference = [this](const std::string& key) -> FieldValue {
         if (!prefs_->HasKey(key)) return FieldValue{0.0};
         const std::string text = prefs_->GetString(key, "\x01");

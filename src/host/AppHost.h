@@ -47,6 +47,9 @@ public:
     void PacedFrame();
     void Screenshot(const std::string& path);
     bool Quitting() const;
+    // Sends the window events a system sends for `change` through the window host; they are
+    // handled with the next frame's input.
+    void ChangeWindow(WindowChange change);
 
     ScriptHost MakeScriptHost();
     // Runs an automation script; returns the process exit code (0 ok, 1 failed) and prints

@@ -255,7 +255,7 @@ void ScriptRunner::Release(const std::vector<std::string>& words) {
     Frame();
 }
 
-void ScriptRunner::Window(const std::vector<std::string>& words) {
+std::optional<WindowChange> WindowChangeNamed(std::string_view word) {
     static const std::pair<const char*, WindowChange> kChanges[] = {
         {"lose-focus", WindowChange::LoseFocus},
         {"focus", WindowChange::Focus},
@@ -264,19 +264,21 @@ void ScriptRunner::Window(const std::vector<std::string>& words) {
         {"hide", WindowChange::Hide},
         {"show", WindowChange::Show},
     };
-    const auto usage = "usage: window lose-focus|focus|minimise|restore|hide|show";
-    if (words.size() != 2) throw ScriptError(usage);
     for (const auto& [name, change] : kChanges) {
-        if (words[1] != name) continue;
-        if (!host_.window) throw ScriptError("this host has no window to " + words[1]);
-        host_.window(change);
-        // The platform hands the event over with the next frame's input.
-        Frame();
-        // The pointers the app forgot with the focus are forgotten here too.
-        if (runtime_.InBackground()) pressed_.clear();
-        return;
+        if (word == name) return change;
     }
-    throw ScriptError(usage);
+    return std::nullopt;
+}
+
+void ScriptRunner::Window(const std::vector<std::string>& words) {
+    const auto change = words.size() == 2 ? WindowChangeNamed(words[1]) : std::nullopt;
+    if (!change) throw ScriptError("usage: window lose-focus|focus|minimise|restore|hide|show");
+    if (!host_.window) throw ScriptError("this host has no window to " + words[1]);
+    host_.window(*change);
+    // The platform hands the event over with the next frame's input.
+    Frame();
+    // The pointers the app forgot with the focus are forgotten here too.
+    if (runtime_.InBackground()) pressed_.clear();
 }
 
 ScriptResult ScriptRunner::RunFile(const std::string& path) {

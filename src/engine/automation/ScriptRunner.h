@@ -9,7 +9,9 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Types.h"
@@ -21,6 +23,8 @@ namespace sc {
 // front), focus, minimise (which takes the focus too), restore (shown again, in front, with the
 // focus), hide (a browser tab in the background), show.
 enum class WindowChange { LoseFocus, Focus, Minimise, Restore, Hide, Show };
+// The change a script names ("lose-focus", "focus", "minimise", "restore", "hide", "show").
+std::optional<WindowChange> WindowChangeNamed(std::string_view word);
 
 struct ScriptHost {
     std::function<void()> runFrame;                           // one whole frame
