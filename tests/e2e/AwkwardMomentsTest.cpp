@@ -1,6 +1,7 @@
 // End-to-end: the real binary, headless, at the awkward moments a child finds (taps and pulls
 // during the dock move and a snap, a download ending after its card left, a premium run whose
-// last item fails, a damaged clip in the data folder, a failed download tried again, the app left
+// last item fails, a damaged clip in the data folder, a failed download tried again, the back key
+// on the settings page with its language list open, several fingers and lost releases, the app left
 // and come back to during a clip and a sing-along), each driven by its script in tests/e2e.
 
 #include <gtest/gtest.h>
@@ -115,6 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
                 return server->BaseUrl();
             },
             {"01_failed_with_notice.png", "02_failed_panel.png", "03_retried_and_playing.png"}},
+        ScriptCase{
+            "language_list_back.txt", DemoBucket, {"01_list_open.png", "02_premium_offer.png"}},
+        ScriptCase{"fingers.txt",
+                   DemoBucket,
+                   {"01_docked_with_two_fingers.png", "02_after_minimised_pull.png"}},
         ScriptCase{
             "parental_gate.txt", DemoBucket, {"01_gate_half_held.png", "02_gate_korean.png"}},
         ScriptCase{"parental_gate_off.txt", DemoBucket, {}, nullptr, {"--parental-gate", "off"}},
