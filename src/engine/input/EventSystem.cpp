@@ -202,16 +202,26 @@ void EventSystem::EndLost(Gesture& g) {
     }
 }
 
+bool EventSystem::PressedUnder(const Gesture& g, const Node& root) {
+    for (const Node* n = g.data.pressNode; n; n = n->Parent()) {
+        if (n == &root) return true;
+    }
+    return false;
+}
+
+bool EventSystem::IsPressedUnder(const Node& root) const {
+    for (const auto& [id, g] : gestures_) {
+        Forget(*g);
+        if (PressedUnder(*g, root)) return true;
+    }
+    return false;
+}
+
 void EventSystem::EndGesturesUnder(const Node& root) {
     std::vector<int> ids;
     for (const auto& [id, g] : gestures_) {
         Forget(*g);
-        for (const Node* n = g->data.pressNode; n; n = n->Parent()) {
-            if (n == &root) {
-                ids.push_back(id);
-                break;
-            }
-        }
+        if (PressedUnder(*g, root)) ids.push_back(id);
     }
     for (int id : ids) {
         auto it = gestures_.find(id);

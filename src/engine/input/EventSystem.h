@@ -79,6 +79,8 @@ public:
     // Whether any pointer, or pointer `pointerId`, is pressed now.
     bool IsPointerDown() const { return !gestures_.empty(); }
     bool IsPointerDown(int pointerId) const { return gestures_.count(pointerId) > 0; }
+    // Whether a pointer pressed on `root` or inside it is still down.
+    bool IsPressedUnder(const Node& root) const;
     // Whether a pointer other than `pointerId` drags `handler` now.
     bool IsDraggedByAnotherPointer(const IDragHandler& handler, int pointerId) const;
     // Ends, now, the gestures pressed on `root` or inside it: a drag gets its end at the pointer's
@@ -124,6 +126,7 @@ private:
     void HandleMove(const RawEvent& e);
     void HandleUp(const RawEvent& e);
     void HandleWheel(const RawEvent& e);
+    static bool PressedUnder(const Gesture& g, const Node& root);
 
     Runtime& runtime_;
     std::deque<RawEvent> queue_;

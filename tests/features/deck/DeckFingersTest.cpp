@@ -1,6 +1,7 @@
 // The deck under several fingers and lost releases: a second finger's tap works while the first
 // pulls a card, only one card is pulled at a time (a second pull or swipe is left out and never
-// breaks the first), and a press whose release never came does not eat the next tap.
+// breaks the first), a resting thumb leaves the arrows working, and a press whose release never
+// came does not eat the next tap.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,23 @@ TEST(DeckFingers, ASecondPullOrSwipeIsLeftOutAndTheFirstPullDocks) {
             expect Deck.card[1].y == 145
             expect SoundCardDeck.buttonPlay.interactable == true
         )"));
+    }
+}
+
+// A child holding a tablet often rests a thumb on the screen: the arrows still turn the row, but
+// not while a finger is on the row itself.
+TEST(DeckFingers, AnArrowTurnsTheRowWhileAThumbRestsElsewhereButNotWhileTheRowIsHeld) {
+    HeadlessApp app;
+    OpenDeck(app);
+    {
+        Finger thumb(app, Vec2{30, 30}, 1);  // below the row, beside flip
+        app.Run("tap SoundCardDeck.buttonSlideRight\nwait 1");
+        EXPECT_TRUE(app.Holds("SoundCardDeck.currentIndex == 1"));
+    }
+    {
+        Finger onTheRow(app, "Deck.card[1]", 1);
+        app.Run("tap SoundCardDeck.buttonSlideRight\nwait 1");
+        EXPECT_TRUE(app.Holds("SoundCardDeck.currentIndex == 1"));
     }
 }
 
