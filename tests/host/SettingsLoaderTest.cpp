@@ -98,6 +98,9 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
              EXPECT_FALSE(s.stats);
          }},
         {{"--stats"}, [](const Settings& s) { EXPECT_TRUE(s.stats); }},
+        {{}, [](const Settings& s) { EXPECT_TRUE(s.parentalGate) << "on unless turned off"; }},
+        {{"--parental-gate", "off"}, [](const Settings& s) { EXPECT_FALSE(s.parentalGate); }},
+        {{"--parental-gate=on"}, [](const Settings& s) { EXPECT_TRUE(s.parentalGate); }},
         {{"--content", "/srv/pack/"},
          [](const Settings& s) {
              EXPECT_EQ(s.contentDir, "/srv/pack/");
@@ -151,6 +154,7 @@ TEST(SettingsLoader, BadValuesGiveAClearError) {
         {{"--seed", "4294967296"}, "--seed"},
         {{"--seed", "7.5"}, "--seed"},
         {{"--log-level", "loud"}, "--log-level"},
+        {{"--parental-gate", "no"}, "--parental-gate"},
         {{"--content", ""}, "--content"},
         {{"--config", "/nonexistent/settings.toml"}, "/nonexistent/settings.toml"},
         {{"--bogus"}, "--bogus"},
@@ -187,6 +191,7 @@ safe_area = "10,20,780,560"
 fixed_step = 0.05
 seed = 12
 log_level = "warn"
+parental_gate = false
 )");
     const Settings s = Parse({"--config", file, "--lang", "id", "--window", "640x480"});
     EXPECT_EQ(s.configFile, file);
@@ -208,6 +213,8 @@ log_level = "warn"
     EXPECT_DOUBLE_EQ(s.fixedStep, 0.05);
     EXPECT_EQ(s.seed, 12u);
     EXPECT_EQ(s.logLevel, "warn");
+    EXPECT_FALSE(s.parentalGate);
+    EXPECT_TRUE(Parse({"--config", file, "--parental-gate", "on"}).parentalGate);
 }
 
 TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
@@ -225,6 +232,8 @@ TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
         {"lang = \"fr\"\n", "lang"},
         {"fixed_step = -1\n", "fixed_step"},
         {"seed = -3\n", "seed"},
+        {"parental_gate = 0\n", "parental_gate"},
+        {"parental_gate = \"maybe\"\n", "parental_gate"},
     };
     TempFolder temp;
     for (const Case& c : cases) {
@@ -262,6 +271,7 @@ TEST(SettingsLoader, HelpListsEveryFlag) {
                                  "--fixed-step",
                                  "--seed",
                                  "--log-level",
+                                 "--parental-gate",
                                  "--stats",
                                  "--help",
                                  "--version"})

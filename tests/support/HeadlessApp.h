@@ -29,6 +29,7 @@ struct HeadlessAppOptions {
     std::string appVersion;    // empty: the build's
     int width = 1920;
     int height = 1080;
+    bool parentalGate = true;
     std::optional<RectI>
         safeArea;  // window pixels from the lower-left corner; none: the whole window
 };
@@ -50,6 +51,7 @@ public:
                              : options.remoteConfig;
         s.appVersion = options.appVersion;
         s.safeArea = options.safeArea;
+        s.parentalGate = options.parentalGate;
         s.windowWidth = options.width;
         s.windowHeight = options.height;
         s.logLevel = "warn";

@@ -1,7 +1,8 @@
 #pragma once
 // Popup: the message dialog. It shows a localized title and description with a two-button group
 // (confirm, decline) or a one-button group (OK), and runs a fixed action per dialog kind. It is
-// shown and hidden as the UI elements "PopupBackground" and "Popup".
+// shown and hidden as the UI elements "PopupBackground" and "Popup". The update notice's OK, which
+// opens the store page, waits behind the parental gate when there is one.
 
 #include <atomic>
 #include <mutex>
@@ -13,6 +14,7 @@
 namespace sc {
 
 struct AppContext;
+class ParentalGate;
 
 class Popup : public Component {
 public:
@@ -24,6 +26,7 @@ public:
     Node* Description = nullptr;
     Node* ButtonGroupYesNo = nullptr;
     Node* ButtonGroupOK = nullptr;
+    ParentalGate* gate = nullptr;  // set in the scene; may be absent
 
     void Pop(PopupType type, const std::string& titleKey, const std::string& descriptionKey,
              bool isYesNo, const std::string& extra);
@@ -46,6 +49,8 @@ public:
 
 private:
     void Hide();
+    // The update notice's OK: hides, opens the store link, and asks for the notice again.
+    void OpenStoreLink();
     AppContext& context_;
     PopupType type_ = PopupType::Information;
     std::string extra_;

@@ -124,8 +124,7 @@ TEST_F(PopupTest, OkOnTheUpdateNoticeOpensTheLinkAndTheNoticeComesBackUntilTheBa
     app.Run("wait 0.3");
     const int shown = popup.PopCount();
     const size_t opened = log::HistoryCount("Open URL: " + link);
-    app.Run("tap Popup.ButtonGroupOK.buttonOK");
-    app.Frames(1);
+    app.Run("tap Popup.ButtonGroupOK.buttonOK\nhold ui.ParentalGate.buttonHold 3.2");
     EXPECT_EQ(log::HistoryCount("Open URL: " + link), opened + 1);
     EXPECT_EQ(popup.PopCount(), shown + 1);
     EXPECT_TRUE(Shown());
