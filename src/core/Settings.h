@@ -40,6 +40,9 @@ struct Settings {
     std::string toyShopLinkKorean = "https://soundcards.example/ko/toyshop";
     std::string toyShopLinkOther = "https://soundcards.example/toyshop";
     std::string developerLink = "https://soundcards.example/developer";
+    // The parental gate in front of the links out of the app and the download of every clip; a
+    // classroom can turn it off.
+    bool parentalGate = true;
 
     // Offscreen video, null audio and the virtual clock; runs `script` when set.
     bool headless = false;

@@ -1,9 +1,12 @@
 #include "host/AppHost.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -306,6 +309,32 @@ void AppHost::Describe(const std::string& path) {
     log::Info("Frame described: {}", path);
 }
 
+void AppHost::ChangeWindow(WindowChange change) {
+    std::vector<int> events;
+    switch (change) {
+        case WindowChange::LoseFocus:
+            events = {SDL_WINDOWEVENT_FOCUS_LOST};
+            break;
+        case WindowChange::Focus:
+            events = {SDL_WINDOWEVENT_FOCUS_GAINED};
+            break;
+        case WindowChange::Minimise:
+            events = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED};
+            break;
+        case WindowChange::Restore:
+            events = {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN,
+                      SDL_WINDOWEVENT_FOCUS_GAINED};
+            break;
+        case WindowChange::Hide:
+            events = {SDL_WINDOWEVENT_HIDDEN};
+            break;
+        case WindowChange::Show:
+            events = {SDL_WINDOWEVENT_SHOWN};
+            break;
+    }
+    for (int e : events) host_->PostWindowEvent(e);
+}
+
 ScriptHost AppHost::MakeScriptHost() {
     ScriptHost scriptHost;
     // Headless frames take the virtual clock's step; in a window a script runs in real time, at
@@ -321,6 +350,7 @@ ScriptHost AppHost::MakeScriptHost() {
         Screenshot(file, options);
     };
     scriptHost.describe = [this](const std::string& file) { Describe(file); };
+    scriptHost.window = [this](WindowChange change) { ChangeWindow(change); };
     scriptHost.sources.preference = [this](const std::string& key) -> FieldValue {
         if (!prefs_->HasKey(key)) return FieldValue{0.0};
         const std::string text = prefs_->GetString(key, "\x01");

@@ -52,6 +52,9 @@ public:
     // Writes what the current frame draws as JSON (engine/automation/FrameDescription).
     void Describe(const std::string& path);
     bool Quitting() const;
+    // Sends the window events a system sends for `change` through the window host; they are
+    // handled with the next frame's input.
+    void ChangeWindow(WindowChange change);
 
     ScriptHost MakeScriptHost();
     // Runs an automation script; returns the process exit code (0 ok, 1 failed) and prints

@@ -37,6 +37,7 @@ enum class Kind {
     SafeArea,
     FixedStep,
     Seed,
+    Switch,
     ClipSize,
     Stall
 };
@@ -48,10 +49,11 @@ struct Key {
     const char* typeName;
     const char* help;
     Kind kind;
-    std::string Settings::*text;  // for Text, Path, Language and LogLevel
+    std::string Settings::*text;       // for Text, Path, Language and LogLevel
+    bool Settings::*toggle = nullptr;  // for Switch
 };
 
-const std::array<Key, 20> kKeys = {{
+const std::array<Key, 21> kKeys = {{
     {"content_dir", "--content", "DIR",
      "Folder of the shipped content (default: the first of $XDG_DATA_DIRS/soundcards, "
      "../share/soundcards beside the program, the build's content beside it)",
@@ -78,6 +80,10 @@ const std::array<Key, 20> kKeys = {{
      Kind::Text, &Settings::toyShopLinkOther},
     {"developer_link", "--developer-link", "URL", "Developer page", Kind::Text,
      &Settings::developerLink},
+    {"parental_gate", "--parental-gate", "on|off",
+     "The grown-ups' gate (press and hold) in front of the links out of the app and the "
+     "download of every clip (default: on; off for a classroom)",
+     Kind::Switch, nullptr, &Settings::parentalGate},
     {"script", "--script", "FILE", "Automation script to run (with --headless)", Kind::Text,
      &Settings::script},
     {"window", "--window", "WxH", "Window size WxH (default: 1920x1080)", Kind::Window, nullptr},
@@ -191,6 +197,10 @@ void Apply(Settings& settings, const Key& key, const std::string& value, const s
             (clip ? settings.maxClipMb : settings.downloadStallSeconds) = *number;
             return;
         }
+        case Kind::Switch:
+            if (value != "on" && value != "off") fail("expected on or off");
+            settings.*key.toggle = value == "on";
+            return;
         case Kind::FixedStep: {
             auto step = ToNumber<double>(value);
             if (!step || !std::isfinite(*step) || *step <= 0.0 || *step > 1.0)
@@ -217,6 +227,10 @@ std::string FormatNumber(double value) {
 // value has the wrong TOML type. Window and safe area may also be arrays of integers.
 std::optional<std::string> FileValueText(const Key& key, const toml::node& node) {
     if (auto text = node.value_exact<std::string>()) return *text;
+    if (key.kind == Kind::Switch) {
+        if (auto flag = node.value_exact<bool>()) return *flag ? "on" : "off";
+        return std::nullopt;
+    }
     if (key.kind == Kind::FixedStep) {
         if (node.is_floating_point() || node.is_integer())
             return FormatNumber(*node.value<double>());
@@ -253,6 +267,8 @@ const char* ExpectedType(const Key& key) {
             return "a string \"WxH\" or an array [W, H]";
         case Kind::SafeArea:
             return "a string \"X,Y,W,H\" or an array [X, Y, W, H]";
+        case Kind::Switch:
+            return "true or false";
         default:
             return "a string";
     }

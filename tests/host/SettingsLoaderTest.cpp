@@ -105,6 +105,9 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
              EXPECT_FALSE(s.stats);
          }},
         {{"--stats"}, [](const Settings& s) { EXPECT_TRUE(s.stats); }},
+        {{}, [](const Settings& s) { EXPECT_TRUE(s.parentalGate) << "on unless turned off"; }},
+        {{"--parental-gate", "off"}, [](const Settings& s) { EXPECT_FALSE(s.parentalGate); }},
+        {{"--parental-gate=on"}, [](const Settings& s) { EXPECT_TRUE(s.parentalGate); }},
         {{"--content", "/srv/pack/"},
          [](const Settings& s) {
              EXPECT_EQ(s.contentDir, "/srv/pack/");
@@ -162,6 +165,7 @@ TEST(SettingsLoader, BadValuesGiveAClearError) {
         {{"--download-stall-seconds", "-1"}, "--download-stall-seconds"},
         {{"--download-stall-seconds", "99999"}, "--download-stall-seconds"},
         {{"--log-level", "loud"}, "--log-level"},
+        {{"--parental-gate", "no"}, "--parental-gate"},
         {{"--content", ""}, "--content"},
         {{"--config", "/nonexistent/settings.toml"}, "/nonexistent/settings.toml"},
         {{"--bogus"}, "--bogus"},
@@ -198,6 +202,7 @@ safe_area = "10,20,780,560"
 fixed_step = 0.05
 seed = 12
 log_level = "warn"
+parental_gate = false
 max_clip_mb = 64
 download_stall_seconds = 5
 )");
@@ -221,6 +226,8 @@ download_stall_seconds = 5
     EXPECT_DOUBLE_EQ(s.fixedStep, 0.05);
     EXPECT_EQ(s.seed, 12u);
     EXPECT_EQ(s.logLevel, "warn");
+    EXPECT_FALSE(s.parentalGate);
+    EXPECT_TRUE(Parse({"--config", file, "--parental-gate", "on"}).parentalGate);
     EXPECT_EQ(s.maxClipMb, 64);
     EXPECT_EQ(s.downloadStallSeconds, 5);
 }
@@ -240,6 +247,8 @@ TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
         {"lang = \"fr\"\n", "lang"},
         {"fixed_step = -1\n", "fixed_step"},
         {"seed = -3\n", "seed"},
+        {"parental_gate = 0\n", "parental_gate"},
+        {"parental_gate = \"maybe\"\n", "parental_gate"},
         {"max_clip_mb = \"big\"\n", "max_clip_mb"},
         {"download_stall_seconds = 2.5\n", "download_stall_seconds"},
     };
@@ -279,6 +288,7 @@ TEST(SettingsLoader, HelpListsEveryFlag) {
                                  "--fixed-step",
                                  "--seed",
                                  "--log-level",
+                                 "--parental-gate",
                                  "--max-clip-mb",
                                  "--download-stall-seconds",
                                  "--stats",

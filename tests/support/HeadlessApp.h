@@ -30,6 +30,7 @@ struct HeadlessAppOptions {
     std::string dataDir;       // empty: a fresh folder of the app's own
     int width = 1920;
     int height = 1080;
+    bool parentalGate = true;
     std::optional<RectI>
         safeArea;  // window pixels from the lower-left corner; none: the whole window
 };
@@ -51,6 +52,7 @@ public:
                              : options.remoteConfig;
         s.appVersion = options.appVersion;
         s.safeArea = options.safeArea;
+        s.parentalGate = options.parentalGate;
         s.windowWidth = options.width;
         s.windowHeight = options.height;
         s.logLevel = "warn";

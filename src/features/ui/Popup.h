@@ -1,8 +1,9 @@
 #pragma once
 // Popup: the message dialog. It shows a localized title and description with a two-button group
 // (confirm, decline) or a one-button group (OK), and runs a fixed action per dialog kind. It is
-// shown and hidden as the UI elements "PopupBackground" and "Popup". When the preference store
-// cannot save (a data folder that cannot be written), it says so once, at start.
+// shown and hidden as the UI elements "PopupBackground" and "Popup". The update notice's OK, which
+// opens the store page, waits behind the parental gate when there is one. When the preference
+// store cannot save (a data folder that cannot be written), it says so once, at start.
 
 #include <atomic>
 #include <mutex>
@@ -14,6 +15,7 @@
 namespace sc {
 
 struct AppContext;
+class ParentalGate;
 
 class Popup : public Component {
 public:
@@ -25,6 +27,7 @@ public:
     Node* Description = nullptr;
     Node* ButtonGroupYesNo = nullptr;
     Node* ButtonGroupOK = nullptr;
+    ParentalGate* gate = nullptr;  // set in the scene; may be absent
 
     void Pop(PopupType type, const std::string& titleKey, const std::string& descriptionKey,
              bool isYesNo, const std::string& extra);
@@ -48,6 +51,8 @@ public:
 
 private:
     void Hide();
+    // The update notice's OK: hides, opens the store link, and asks for the notice again.
+    void OpenStoreLink();
     AppContext& context_;
     PopupType type_ = PopupType::Information;
     std::string extra_;
