@@ -26,6 +26,11 @@ struct Settings {
     std::string bucket;
     // Remote configuration document address; the loader never leaves it empty.
     std::string remoteConfig;
+    // The largest clip a download may store, in MiB: a larger object is refused.
+    int maxClipMb = 256;
+    // A download that receives less than 1 KiB a second for this long is stopped; every
+    // download also ends within three times this plus its size at 2 KiB a second.
+    int downloadStallSeconds = 20;
     // The version the app reports as its own; "" for the build's.
     std::string appVersion;
     // User-interface language "en", "ko" or "id"; "" follows the device language.

@@ -34,6 +34,8 @@
 #include "features/catalogue/NamingRules.h"
 #include "features/catalogue/SoundCardData.h"
 #include "host/AudioComposition.h"
+#include "host/DataFolderLock.h"
+#include "host/StandardPaths.h"
 #include "scenes/Scenes.h"
 #include "scenes/demo/DemoScene.h"
 
@@ -67,7 +69,30 @@ double SteadySeconds() {
 
 }  // namespace
 
+void AppHost::LockDataFolder(const std::string& folder) {
+    if (folderLock_ || folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    folderLock_ = std::make_unique<DataFolderLock>(
+        folder, StandardPaths::HomeAsTilde(folder, PathEnvironment::Process()));
+}
+
+// A store that cannot be opened for writing (a read-only or full data folder) does not stop the
+// app: it starts with what the store holds, keeps this run's changes in memory, and the dialog
+// says once that scores are not saved.
+void AppHost::OpenPreferences(const std::string& folder) {
+    const std::string path = (std::filesystem::path(folder) / "preferences.db").string();
+    try {
+        prefs_ = std::make_unique<SqlitePreferences>(path);
+    } catch (const PreferencesError& e) {
+        log::Error("Scores and choices will not be saved in this run: {}", e.what());
+        prefs_ = SqlitePreferences::Unsaved(path);
+    }
+}
+
 AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
+    // Before any window: a second copy says so and goes.
+    LockDataFolder(settings_.prefsDir.empty() ? settings_.dataDir : settings_.prefsDir);
 #ifdef __GLIBC__
     // Large buffers (decoded pictures and atlas pages, sounds) go back to the system when freed.
     // Left to itself, glibc raises this threshold to the size of the first such buffer freed, and
@@ -126,15 +151,13 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     dataDir_ = device_->PersistentDataPath();
     // The preference store lives in the data folder unless the settings keep it apart.
     const std::string prefsDir = settings_.prefsDir.empty() ? dataDir_ : settings_.prefsDir;
-    std::error_code folderError;
-    std::filesystem::create_directories(prefsDir, folderError);
+    LockDataFolder(prefsDir);
     SweepDataFolder(dataDir_, settings_.contentDir + "/Catalogue.json");
     if (const std::string reason = CheckBucketAddress(settings_.bucket); !reason.empty()) {
         log::Error("The setting --bucket cannot be used, so clips cannot be downloaded: {}",
                    reason);
     }
-    prefs_ = std::make_unique<SqlitePreferences>(
-        (std::filesystem::path(prefsDir) / "preferences.db").string());
+    OpenPreferences(prefsDir);
     archive_ = std::make_unique<ZipArchive>();
     localization_ = std::make_unique<LocalizationService>(settings_.contentDir + "/Localization");
     context_ = std::make_unique<AppContext>(AppContext{.runtime = *runtime_,
@@ -155,6 +178,9 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
         if (!client) {
             CurlStorageOptions options;
             options.verifyFile = ProbeVideoFile;  // a clip must open as a video before it is used
+            options.maxObjectBytes = int64_t{settings_.maxClipMb} * 1024 * 1024;
+            options.lowSpeedTime = std::chrono::seconds(settings_.downloadStallSeconds);
+            options.deadlineGrace = 3 * options.lowSpeedTime;
             client = CreateCurlStorage(bucket, std::move(options));
         }
         return client;

@@ -24,9 +24,11 @@ class LocalizationService;
 class SqlitePreferences;
 class ZipArchive;
 class FileMicrophone;
+class DataFolderLock;
 
 class AppHost {
 public:
+    // Throws DataFolderInUse when another copy of the app holds the data folder.
     explicit AppHost(Settings settings);
     ~AppHost();
     AppHost(const AppHost&) = delete;
@@ -62,7 +64,12 @@ public:
     int RunInteractive();
 
 private:
+    // Takes the lock of the folder the preference store lives in, creating it.
+    void LockDataFolder(const std::string& folder);
+    void OpenPreferences(const std::string& folder);
+
     Settings settings_;
+    std::unique_ptr<DataFolderLock> folderLock_;  // released last
     std::unique_ptr<SdlHost> host_;
     std::unique_ptr<SdlDevice> device_;
     std::unique_ptr<IAudioSystem> audio_;

@@ -28,7 +28,19 @@ constexpr std::array<const char*, 7> kLogLevels = {"trace", "debug",    "info", 
                                                    "error", "critical", "off"};
 
 // How a setting's text is checked and stored.
-enum class Kind { Text, Path, Language, LogLevel, Window, SafeArea, FixedStep, Seed, Switch };
+enum class Kind {
+    Text,
+    Path,
+    Language,
+    LogLevel,
+    Window,
+    SafeArea,
+    FixedStep,
+    Seed,
+    Switch,
+    ClipSize,
+    Stall
+};
 
 // One setting that both the command line and the settings file can set.
 struct Key {
@@ -41,7 +53,7 @@ struct Key {
     bool Settings::*toggle = nullptr;  // for Switch
 };
 
-const std::array<Key, 19> kKeys = {{
+const std::array<Key, 21> kKeys = {{
     {"content_dir", "--content", "DIR",
      "Folder of the shipped content (default: the first of $XDG_DATA_DIRS/soundcards, "
      "../share/soundcards beside the program, the build's content beside it)",
@@ -90,7 +102,15 @@ const std::array<Key, 19> kKeys = {{
     {"log_level", "--log-level", "LEVEL",
      "trace, debug, info, warn, error, critical or off (default: info)", Kind::LogLevel,
      &Settings::logLevel},
+    {"max_clip_mb", "--max-clip-mb", "MB",
+     "Largest clip a download may store, in MiB; a larger one is refused (default: 256)",
+     Kind::ClipSize, nullptr},
+    {"download_stall_seconds", "--download-stall-seconds", "SECONDS",
+     "A download that gets less than 1 KiB a second for this long is stopped (default: 20)",
+     Kind::Stall, nullptr},
 }};
+constexpr int kMaxClipMb = 1 << 20;
+constexpr int kMaxStallSeconds = 3600;
 constexpr const char* kHeadlessFileKey = "headless";
 
 template <class Number>
@@ -167,6 +187,16 @@ void Apply(Settings& settings, const Key& key, const std::string& value, const s
             settings.safeArea = RectI{numbers[0], numbers[1], numbers[2], numbers[3]};
             return;
         }
+        case Kind::ClipSize:
+        case Kind::Stall: {
+            const bool clip = key.kind == Kind::ClipSize;
+            const int most = clip ? kMaxClipMb : kMaxStallSeconds;
+            auto number = ToNumber<int>(value);
+            if (!number || *number < 1 || *number > most)
+                fail("expected a whole number from 1 to " + std::to_string(most));
+            (clip ? settings.maxClipMb : settings.downloadStallSeconds) = *number;
+            return;
+        }
         case Kind::Switch:
             if (value != "on" && value != "off") fail("expected on or off");
             settings.*key.toggle = value == "on";
@@ -206,7 +236,7 @@ std::optional<std::string> FileValueText(const Key& key, const toml::node& node)
             return FormatNumber(*node.value<double>());
         return std::nullopt;
     }
-    if (key.kind == Kind::Seed) {
+    if (key.kind == Kind::Seed || key.kind == Kind::ClipSize || key.kind == Kind::Stall) {
         if (auto number = node.value_exact<int64_t>()) return std::to_string(*number);
         return std::nullopt;
     }
@@ -230,6 +260,8 @@ const char* ExpectedType(const Key& key) {
         case Kind::FixedStep:
             return "a number";
         case Kind::Seed:
+        case Kind::ClipSize:
+        case Kind::Stall:
             return "a whole number";
         case Kind::Window:
             return "a string \"WxH\" or an array [W, H]";

@@ -58,5 +58,8 @@ std::vector<ChosenFolder> ContentCandidates(const PathEnvironment& env);
 // The first candidate that holds content.
 std::optional<ChosenFolder> FindContent(const PathEnvironment& env);
 
+// `text` (a message for people) with the home folder written "~": "~/.local/share/soundcards".
+std::string HomeAsTilde(std::string text, const PathEnvironment& env);
+
 }  // namespace StandardPaths
 }  // namespace sc

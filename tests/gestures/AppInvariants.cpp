@@ -107,7 +107,6 @@ std::string AppInvariants::Check(bool pointerDown) {
     wasDocked_ = deck_.isDocked;
     const bool running = manager_.IsPremiumRunning();
     if (running && !premiumRan_) ++reached_["premium runs"], ++gatedActions_;
-    premiumEnded_ = !running && !premiumRan_;
     premiumRan_ = running;
     TrackDialogs();
     for (std::string failure : {CheckLog(), CheckScreens(), CheckCards(pointerDown), CheckButtons(),
@@ -354,8 +353,6 @@ std::string AppInvariants::CheckDialogs() {
         }
         if (!(bg < top)) return "the dialog's background is drawn above it";
     }
-    // The dialog shows its close control from the frame after the run has ended.
-    if (topmost == "DownloadPopup" && !premiumEnded_) return {};
     // An open drop-down list covers the screen with its own blocker; a tap anywhere closes it.
     for (Component* c : rt_.LiveComponents()) {
         if (auto* list = dynamic_cast<Dropdown*>(c); list && list->IsExpanded()) return {};

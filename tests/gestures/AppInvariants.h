@@ -87,8 +87,7 @@ private:
     std::vector<std::string> openOrder_;
     int lastPopCount_ = 0;
     bool dialogsChanged_ = true;
-    bool premiumRan_ = false;   // the premium run was going at the last frame
-    bool premiumEnded_ = true;  // and it has not been going since the frame before
+    bool premiumRan_ = false;  // the premium run was going at the last frame
     long frame_ = 0;
     bool pointerDown_ = false;
     std::vector<std::string> recent_;

@@ -27,6 +27,7 @@ struct HeadlessAppOptions {
     std::string bucket;        // empty: the bundled demo bucket
     std::string remoteConfig;  // empty: the bundled demo configuration
     std::string appVersion;    // empty: the build's
+    std::string dataDir;       // empty: a fresh folder of the app's own
     int width = 1920;
     int height = 1080;
     bool parentalGate = true;
@@ -42,7 +43,7 @@ public:
         Settings s;
         s.headless = true;
         s.contentDir = SC_TEST_CONTENT_DIR;
-        s.dataDir = dir_ / "data";
+        s.dataDir = options.dataDir.empty() ? dir_ / "data" : options.dataDir;
         s.lang = options.lang;
         s.bucket = options.bucket.empty() ? "file://" + std::string(SC_TEST_CONTENT_DIR) + "/bucket"
                                           : options.bucket;

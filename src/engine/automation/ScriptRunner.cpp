@@ -1,5 +1,6 @@
 #include "engine/automation/ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -197,8 +198,11 @@ void ScriptRunner::Tap(const std::string& path) {
 }
 
 void ScriptRunner::MoveSteps(int id, Vec2 from, Vec2 by, double seconds) {
-    const int steps = std::max(1, static_cast<int>(std::lround(seconds / Clock::kVirtualFrame)));
-    for (int i = 1; i <= steps; ++i) {
+    // Per-frame steps; a move of no finite length, or one that outlasts the app, ends early.
+    const double frames = seconds / Clock::kVirtualFrame;
+    const int steps =
+        std::isfinite(frames) ? static_cast<int>(std::clamp(std::round(frames), 1.0, 1e7)) : 1;
+    for (int i = 1; i <= steps && !runtime_.QuitRequested(); ++i) {
         const float t = static_cast<float>(i) / steps;
         runtime_.Input().PointerMove({from.x + by.x * t, from.y + by.y * t}, id);
         Frame();

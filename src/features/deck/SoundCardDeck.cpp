@@ -214,7 +214,7 @@ void SoundCardDeck::Update() {
     }
     // Whatever dialog is on top closes first, on either screen: the message dialog, the settings
     // page (also when it was opened from the deck), the premium offer, the parental gate, and the
-    // download dialog once its run has ended (while it runs, the key waits for it).
+    // download dialog (which stops a run that is going).
     if (CloseTopDialog()) return;
     if (ui.IsVisible("LobbyMode")) {
         popup->Pop(PopupType::ExitConfirm, "Quit.Title", "Quit.Description", true, "");
@@ -243,7 +243,7 @@ bool SoundCardDeck::CloseTopDialog() {
         ui.Hide("PopupBackground");
     } else if (name == "DownloadPopup") {
         DownloadPopup* download = applicationManager ? applicationManager->downloadPopup : nullptr;
-        if (download && download->CanClose()) download->OnClickClose();
+        if (download) download->OnClickClose();
     } else {
         ui.Hide(name);
     }

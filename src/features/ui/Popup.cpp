@@ -7,6 +7,7 @@
 #include "engine/widgets/UIElement.h"
 #include "features/shell/ParentalGate.h"
 #include "ports/Device.h"
+#include "ports/Preferences.h"
 
 namespace sc {
 
@@ -93,6 +94,11 @@ void Popup::OpenStoreLink() {
 
 void Popup::StorageFullPopup() {
     Pop(PopupType::Information, "Notice.Title", "Notice.Storage", false, "");
+}
+
+void Popup::Start() {
+    if (!context_.prefs.Saves())
+        Pop(PopupType::Information, "Notice.Title", "Notice.NotSaved", false, "");
 }
 
 void Popup::Update() {

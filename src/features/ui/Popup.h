@@ -2,7 +2,8 @@
 // Popup: the message dialog. It shows a localized title and description with a two-button group
 // (confirm, decline) or a one-button group (OK), and runs a fixed action per dialog kind. It is
 // shown and hidden as the UI elements "PopupBackground" and "Popup". The update notice's OK, which
-// opens the store page, waits behind the parental gate when there is one.
+// opens the store page, waits behind the parental gate when there is one. When the preference
+// store cannot save (a data folder that cannot be written), it says so once, at start.
 
 #include <atomic>
 #include <mutex>
@@ -36,6 +37,7 @@ public:
     // Requests the update notice on the next frame; safe from any thread.
     void UpdatePopup() { isUpdatePopup = true; }
     void StorageFullPopup();
+    void Start() override;
     void Update() override;
 
     // The store link the update notice opens; written before UpdatePopup, from any thread.

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -125,6 +126,7 @@ public:
         return it == ints.end() ? defaultValue : it->second;
     }
     void SetInt(const std::string& key, int value) override {
+        if (failure) throw *failure;
         ints[key] = value;
         ++writes;
     }
@@ -137,6 +139,7 @@ public:
 
     std::map<std::string, int> ints;
     int writes = 0;
+    std::optional<PreferencesError> failure;  // thrown by every write while set
 };
 
 class NullVideoSystem : public IVideoSystem {
