@@ -16,10 +16,11 @@ from .scenery import SCENES
 
 LANGUAGES = ("English", "Korean", "Indonesian")
 REQUIRED_KEYS = (
-    "Notice.Title", "Notice.Update", "Notice.Storage", "Notice.Internetlost", "Quit.Title",
-    "Quit.Description", "Lobby.Title", "Lobby.Start", "Settings.Title", "Settings.Language",
-    "Settings.Privacy", "Settings.Developer", "Settings.ToyShop", "Premium.Title",
-    "Premium.Description", "Premium.Download", "Popup.Yes", "Popup.No", "Popup.OK", "Deck.Hint",
+    "Notice.Title", "Notice.Update", "Notice.Storage", "Notice.NotSaved", "Notice.Internetlost",
+    "Quit.Title", "Quit.Description", "Lobby.Title", "Lobby.Start", "Settings.Title",
+    "Settings.Language", "Settings.Privacy", "Settings.Developer", "Settings.ToyShop",
+    "Premium.Title", "Premium.Description", "Premium.Download", "Popup.Yes", "Popup.No", "Popup.OK",
+    "Deck.Hint",
 )
 _PREFIX = re.compile(r"^[A-Za-z0-9_]*$")
 _COLOUR = re.compile(r"^#[0-9A-Fa-f]{6}$")

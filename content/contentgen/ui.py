@@ -113,6 +113,26 @@ def _Flip(p, cx, cy, r, col, hole):
                 (tx + r * 0.38 * math.cos(tang), ty + r * 0.38 * math.sin(tang))], col, False)
 
 
+def _Retry(p, cx, cy, r, col, hole):
+    """A circular arrow: try again."""
+    w = r * 0.26
+    p.Arc(cx, cy, r * 0.72, 60, 340, col, w)
+    a = math.radians(340)
+    tx, ty = cx + r * 0.72 * math.cos(a), cy + r * 0.72 * math.sin(a)
+    tang = a + math.pi / 2
+    p.Poly([(tx + r * 0.34 * math.cos(a), ty + r * 0.34 * math.sin(a)),
+            (tx - r * 0.34 * math.cos(a), ty - r * 0.34 * math.sin(a)),
+            (tx + r * 0.42 * math.cos(tang), ty + r * 0.42 * math.sin(tang))], col, False)
+
+
+def _Touch(p, cx, cy, r, col, hole):
+    """A fingerprint: touch here (and hold)."""
+    w = r * 0.1
+    for i, rr in enumerate((0.18, 0.38, 0.58, 0.78, 0.98)):
+        gap = 40 + i * 12
+        p.Arc(cx, cy + r * 0.1, r * rr * 0.8, 270 + gap / 2, 270 + 360 - gap / 2, col, w, ry=r * rr)
+
+
 def _Home(p, cx, cy, r, col, hole):
     p.Poly([(cx - r * 0.95, cy - r * 0.05), (cx, cy - r * 0.9), (cx + r * 0.95, cy - r * 0.05)],
            col, False)
@@ -379,6 +399,8 @@ def Sprites():
         ("button_no", _Pill((300, 110), RED)),
         ("button_ok", _Pill((300, 110), BLUE)),
         ("button_close", Round(RED, _Cross, 110)),
+        ("button_retry", Round(GREEN, _Retry, 130)),
+        ("button_hold", Round(BLUE, _Touch, 240)),
         ("popup_panel", _Panel((960, 640))),
         ("dock_slot", _DockSlot((440, 560))),
         ("hand", _Hand((160, 180))),

@@ -12,7 +12,13 @@ namespace sc {
 struct Settings;
 
 // The random sources, one stream each; a numbered source (the stars) adds its index.
-enum class RandomStream : uint32_t { Tweens = 1, Particles = 2, Scores = 3, Stars = 100 };
+enum class RandomStream : uint32_t {
+    Tweens = 1,
+    Particles = 2,
+    Scores = 3,
+    GatePlaces = 4,
+    Stars = 100
+};
 
 // The seed for `stream` + `index` under the settings' seed; nullopt without --seed.
 std::optional<uint32_t> SourceSeed(const Settings& settings, RandomStream stream,

@@ -27,6 +27,11 @@ struct Settings {
     std::string bucket;
     // Remote configuration document address; the loader never leaves it empty.
     std::string remoteConfig;
+    // The largest clip a download may store, in MiB: a larger object is refused.
+    int maxClipMb = 256;
+    // A download that receives less than 1 KiB a second for this long is stopped; every
+    // download also ends within three times this plus its size at 2 KiB a second.
+    int downloadStallSeconds = 20;
     // The version the app reports as its own; "" for the build's.
     std::string appVersion;
     // User-interface language "en", "ko" or "id"; "" follows the device language.
@@ -36,6 +41,9 @@ struct Settings {
     std::string toyShopLinkKorean = "https://soundcards.example/ko/toyshop";
     std::string toyShopLinkOther = "https://soundcards.example/toyshop";
     std::string developerLink = "https://soundcards.example/developer";
+    // The parental gate in front of the links out of the app and the download of every clip; a
+    // classroom can turn it off.
+    bool parentalGate = true;
 
     // Offscreen video, null audio and the virtual clock; runs `script` when set.
     bool headless = false;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "host/AppHost.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <set>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -32,6 +35,7 @@
 #include "features/catalogue/NamingRules.h"
 #include "features/catalogue/SoundCardData.h"
 #include "host/AudioComposition.h"
+#include "host/DataFolderLock.h"
 #include "host/StandardPaths.h"
 #include "scenes/Scenes.h"
 #include "scenes/demo/DemoScene.h"
@@ -99,7 +103,30 @@ double SteadySeconds() {
 
 }  // namespace
 
+void AppHost::LockDataFolder(const std::string& folder) {
+    if (folderLock_ || folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    folderLock_ = std::make_unique<DataFolderLock>(
+        folder, StandardPaths::HomeAsTilde(folder, PathEnvironment::Process()));
+}
+
+// A store that cannot be opened for writing (a read-only or full data folder) does not stop the
+// app: it starts with what the store holds, keeps this run's changes in memory, and the dialog
+// says once that scores are not saved.
+void AppHost::OpenPreferences(const std::string& folder) {
+    const std::string path = (std::filesystem::path(folder) / "preferences.db").string();
+    try {
+        prefs_ = std::make_unique<SqlitePreferences>(path);
+    } catch (const PreferencesError& e) {
+        log::Error("Scores and choices will not be saved in this run: {}", e.what());
+        prefs_ = SqlitePreferences::Unsaved(path);
+    }
+}
+
 AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
+    // Before any window: a second copy says so and goes.
+    LockDataFolder(settings_.prefsDir.empty() ? settings_.dataDir : settings_.prefsDir);
 #ifdef __GLIBC__
     // Large buffers (decoded pictures and atlas pages, sounds) go back to the system when freed.
     // Left to itself, glibc raises this threshold to the size of the first such buffer freed, and
@@ -118,13 +145,12 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
         settings_.appVersion.empty() ? SC_APP_VERSION : settings_.appVersion;
     deviceOptions.headless = settings_.headless;
     device_ = std::make_unique<SdlDevice>(deviceOptions);
-    // The preference store before the window, which opens at the size it remembers.
+    // The preference store before the window, which opens at the size it remembers. It lives in
+    // the data folder unless the settings keep it apart.
     dataDir_ = device_->PersistentDataPath();
     const std::string prefsDir = settings_.prefsDir.empty() ? dataDir_ : settings_.prefsDir;
-    std::error_code folderError;
-    std::filesystem::create_directories(prefsDir, folderError);
-    prefs_ = std::make_unique<SqlitePreferences>(
-        (std::filesystem::path(prefsDir) / "preferences.db").string());
+    LockDataFolder(prefsDir);
+    OpenPreferences(prefsDir);
     host_ = std::make_unique<SdlHost>(WindowOptions(settings_, *prefs_));
     device_->SetHost(host_.get());
 
@@ -186,6 +212,9 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
         if (!client) {
             CurlStorageOptions options;
             options.verifyFile = ProbeVideoFile;  // a clip must open as a video before it is used
+            options.maxObjectBytes = int64_t{settings_.maxClipMb} * 1024 * 1024;
+            options.lowSpeedTime = std::chrono::seconds(settings_.downloadStallSeconds);
+            options.deadlineGrace = 3 * options.lowSpeedTime;
             client = CreateCurlStorage(bucket, std::move(options));
         }
         return client;
@@ -319,6 +348,32 @@ void AppHost::Describe(const std::string& path) {
     log::Info("Frame described: {}", path);
 }
 
+void AppHost::ChangeWindow(WindowChange change) {
+    std::vector<int> events;
+    switch (change) {
+        case WindowChange::LoseFocus:
+            events = {SDL_WINDOWEVENT_FOCUS_LOST};
+            break;
+        case WindowChange::Focus:
+            events = {SDL_WINDOWEVENT_FOCUS_GAINED};
+            break;
+        case WindowChange::Minimise:
+            events = {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED};
+            break;
+        case WindowChange::Restore:
+            events = {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN,
+                      SDL_WINDOWEVENT_FOCUS_GAINED};
+            break;
+        case WindowChange::Hide:
+            events = {SDL_WINDOWEVENT_HIDDEN};
+            break;
+        case WindowChange::Show:
+            events = {SDL_WINDOWEVENT_SHOWN};
+            break;
+    }
+    for (int e : events) host_->PostWindowEvent(e);
+}
+
 ScriptHost AppHost::MakeScriptHost() {
     ScriptHost scriptHost;
     // Headless frames take the virtual clock's step; in a window a script runs in real time, at
@@ -334,6 +389,7 @@ ScriptHost AppHost::MakeScriptHost() {
         Screenshot(file, options);
     };
     scriptHost.describe = [this](const std::string& file) { Describe(file); };
+    scriptHost.window = [this](WindowChange change) { ChangeWindow(change); };
     scriptHost.sources.preference = [this](const std::string& key) -> FieldValue {
         if (!prefs_->HasKey(key)) return FieldValue{0.0};
         const std::string text = prefs_->GetString(key, "\x01");

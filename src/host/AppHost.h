@@ -25,9 +25,11 @@ class LocalizationService;
 class SqlitePreferences;
 class ZipArchive;
 class FileMicrophone;
+class DataFolderLock;
 
 class AppHost {
 public:
+    // Throws DataFolderInUse when another copy of the app holds the data folder.
     explicit AppHost(Settings settings);
     ~AppHost();
     AppHost(const AppHost&) = delete;
@@ -51,6 +53,9 @@ public:
     // Writes what the current frame draws as JSON (engine/automation/FrameDescription).
     void Describe(const std::string& path);
     bool Quitting() const;
+    // Sends the window events a system sends for `change` through the window host; they are
+    // handled with the next frame's input.
+    void ChangeWindow(WindowChange change);
 
     ScriptHost MakeScriptHost();
     // Runs an automation script; returns the process exit code (0 ok, 1 failed) and prints
@@ -60,7 +65,12 @@ public:
     int RunInteractive();
 
 private:
+    // Takes the lock of the folder the preference store lives in, creating it.
+    void LockDataFolder(const std::string& folder);
+    void OpenPreferences(const std::string& folder);
+
     Settings settings_;
+    std::unique_ptr<DataFolderLock> folderLock_;  // released last
     std::unique_ptr<SdlHost> host_;
     std::unique_ptr<SdlDevice> device_;
     std::unique_ptr<IAudioSystem> audio_;

@@ -29,7 +29,19 @@ constexpr std::array<const char*, 7> kLogLevels = {"trace", "debug",    "info", 
                                                    "error", "critical", "off"};
 
 // How a setting's text is checked and stored.
-enum class Kind { Text, Path, Language, LogLevel, Window, SafeArea, FixedStep, Seed };
+enum class Kind {
+    Text,
+    Path,
+    Language,
+    LogLevel,
+    Window,
+    SafeArea,
+    FixedStep,
+    Seed,
+    Switch,
+    ClipSize,
+    Stall
+};
 
 // One setting that both the command line and the settings file can set.
 struct Key {
@@ -38,10 +50,11 @@ struct Key {
     const char* typeName;
     const char* help;
     Kind kind;
-    std::string Settings::*text;  // for Text, Path, Language and LogLevel
+    std::string Settings::*text;       // for Text, Path, Language and LogLevel
+    bool Settings::*toggle = nullptr;  // for Switch
 };
 
-const std::array<Key, 18> kKeys = {{
+const std::array<Key, 21> kKeys = {{
     {"content_dir", "--content", "DIR",
      "Folder of the shipped content (default: the first of $XDG_DATA_DIRS/soundcards, "
      "../share/soundcards beside the program, the build's content beside it)",
@@ -68,6 +81,10 @@ const std::array<Key, 18> kKeys = {{
      Kind::Text, &Settings::toyShopLinkOther},
     {"developer_link", "--developer-link", "URL", "Developer page", Kind::Text,
      &Settings::developerLink},
+    {"parental_gate", "--parental-gate", "on|off",
+     "The grown-ups' gate (press and hold) in front of the links out of the app and the "
+     "download of every clip (default: on; off for a classroom)",
+     Kind::Switch, nullptr, &Settings::parentalGate},
     {"script", "--script", "FILE", "Automation script to run (with --headless)", Kind::Text,
      &Settings::script},
     {"window", "--window", "WxH",
@@ -89,7 +106,15 @@ const std::array<Key, 18> kKeys = {{
     {"log_level", "--log-level", "LEVEL",
      "trace, debug, info, warn, error, critical or off (default: info)", Kind::LogLevel,
      &Settings::logLevel},
+    {"max_clip_mb", "--max-clip-mb", "MB",
+     "Largest clip a download may store, in MiB; a larger one is refused (default: 256)",
+     Kind::ClipSize, nullptr},
+    {"download_stall_seconds", "--download-stall-seconds", "SECONDS",
+     "A download that gets less than 1 KiB a second for this long is stopped (default: 20)",
+     Kind::Stall, nullptr},
 }};
+constexpr int kMaxClipMb = 1 << 20;
+constexpr int kMaxStallSeconds = 3600;
 constexpr const char* kHeadlessFileKey = "headless";
 constexpr const char* kFullscreenFileKey = "fullscreen";
 
@@ -168,6 +193,20 @@ void Apply(Settings& settings, const Key& key, const std::string& value, const s
             settings.safeArea = RectI{numbers[0], numbers[1], numbers[2], numbers[3]};
             return;
         }
+        case Kind::ClipSize:
+        case Kind::Stall: {
+            const bool clip = key.kind == Kind::ClipSize;
+            const int most = clip ? kMaxClipMb : kMaxStallSeconds;
+            auto number = ToNumber<int>(value);
+            if (!number || *number < 1 || *number > most)
+                fail("expected a whole number from 1 to " + std::to_string(most));
+            (clip ? settings.maxClipMb : settings.downloadStallSeconds) = *number;
+            return;
+        }
+        case Kind::Switch:
+            if (value != "on" && value != "off") fail("expected on or off");
+            settings.*key.toggle = value == "on";
+            return;
         case Kind::FixedStep: {
             auto step = ToNumber<double>(value);
             if (!step || !std::isfinite(*step) || *step <= 0.0 || *step > 1.0)
@@ -194,12 +233,16 @@ std::string FormatNumber(double value) {
 // value has the wrong TOML type. Window and safe area may also be arrays of integers.
 std::optional<std::string> FileValueText(const Key& key, const toml::node& node) {
     if (auto text = node.value_exact<std::string>()) return *text;
+    if (key.kind == Kind::Switch) {
+        if (auto flag = node.value_exact<bool>()) return *flag ? "on" : "off";
+        return std::nullopt;
+    }
     if (key.kind == Kind::FixedStep) {
         if (node.is_floating_point() || node.is_integer())
             return FormatNumber(*node.value<double>());
         return std::nullopt;
     }
-    if (key.kind == Kind::Seed) {
+    if (key.kind == Kind::Seed || key.kind == Kind::ClipSize || key.kind == Kind::Stall) {
         if (auto number = node.value_exact<int64_t>()) return std::to_string(*number);
         return std::nullopt;
     }
@@ -223,11 +266,15 @@ const char* ExpectedType(const Key& key) {
         case Kind::FixedStep:
             return "a number";
         case Kind::Seed:
+        case Kind::ClipSize:
+        case Kind::Stall:
             return "a whole number";
         case Kind::Window:
             return "a string \"WxH\" or an array [W, H]";
         case Kind::SafeArea:
             return "a string \"X,Y,W,H\" or an array [X, Y, W, H]";
+        case Kind::Switch:
+            return "true or false";
         default:
             return "a string";
     }

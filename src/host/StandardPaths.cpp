@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "host/StandardPaths.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -132,6 +133,23 @@ std::string FindIcon(const PathEnvironment& env, const std::string& appId, int s
     for (const fs::path& place : places)
         if (fs::is_regular_file(place, error)) return place.lexically_normal().string();
     return {};
+}
+
+std::string HomeAsTilde(std::string text, const PathEnvironment& env) {
+    const std::string home = Trimmed(AbsoluteVariable(env, "HOME"));
+    if (home.size() <= 1) return text;
+    const auto inName = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    };
+    // Only the folder itself or a path inside it: not "/home/anna", not "/srv/home/ann".
+    for (size_t at = text.find(home); at != std::string::npos; at = text.find(home, at + 1)) {
+        const size_t end = at + home.size();
+        const bool starts =
+            at == 0 || !(inName(text[at - 1]) || text[at - 1] == '/' || text[at - 1] == '.');
+        const bool ends = end == text.size() || !inName(text[end]);
+        if (starts && ends) text.replace(at, home.size(), "~");
+    }
+    return text;
 }
 
 }  // namespace StandardPaths

@@ -64,5 +64,8 @@ std::optional<ChosenFolder> FindContent(const PathEnvironment& env);
 // packaging folder beside the program that holds it; "" when none does.
 std::string FindIcon(const PathEnvironment& env, const std::string& appId, int size);
 
+// `text` (a message for people) with the home folder written "~": "~/.local/share/soundcards".
+std::string HomeAsTilde(std::string text, const PathEnvironment& env);
+
 }  // namespace StandardPaths
 }  // namespace sc

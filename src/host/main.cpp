@@ -12,6 +12,7 @@
 #include "host/AppHost.h"
 #include "host/DataFolderMove.h"
 #include "host/SettingsLoader.h"
+#include "host/StandardPaths.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -33,8 +34,11 @@ void MoveOldDataFolder(const sc::Settings& settings) {
 }
 
 // A failure that stops the app goes to stderr and, in a window, into a message box as well: a
-// child's parent who started the app from the desktop has no terminal to read.
-void ReportFailure(const sc::Settings& settings, const std::string& message) {
+// child's parent who started the app from the desktop has no terminal to read. Paths in it show
+// the home folder as "~".
+void ReportFailure(const sc::Settings& settings, const std::string& failure) {
+    const std::string message =
+        sc::StandardPaths::HomeAsTilde(failure, sc::PathEnvironment::Process());
     std::cerr << "soundcards: " << message << "\n";
     if (settings.headless) return;
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Sound Cards", message.c_str(), nullptr) !=

@@ -32,6 +32,8 @@ enum class StorageErrorKind {
     BadAddress,      // the bucket address or the destination cannot be used
     UnsafeRedirect,  // the server sent the download from https to plain http
     Busy,            // another process is fetching the same clip
+    TooLarge,        // the object is (or grew) larger than any clip may be
+    TooSlow,         // the transfer went on too slowly to finish in reasonable time
 };
 
 // The error a failed download carries: an aggregate whose inner errors may include a storage error.
@@ -86,6 +88,10 @@ public:
         std::function<void(const StorageCompletion&)> completion) {
         GetFileAsync(destinationFileUri, std::move(progress), std::move(completion));
     }
+    // Gives up the downloads started through this reference: each completes soon, canceled. A
+    // transfer that no other caller waits for stops; a partial it can continue later is kept,
+    // and files stored before stay. Safe from any thread. Without support, downloads go on.
+    virtual void Cancel() {}
 };
 
 class IStorage {

@@ -106,6 +106,9 @@ SoundCardDeck& BuildDeckScreen(AppContext& ctx, const Layout& layout, Node& canv
     video.beginTime = 0;  // clips start from their beginning
     video.loadingIndicator = &dots;
     video.progressText = &layout.Find(loading, "progressText");
+    // A tap on the panel tries a failed download again.
+    layout.OnClick(loading, "panel", [&video] { video.OnClickRetry(); });
+    video.retryIcon = &layout.Find(loading, "retryIcon");
     video.movieImage = &layout.Find(movie, "movieImage");
     deck.adjustVideo = &video;
     manager.videoLocal = video.movieImage;

@@ -2,11 +2,13 @@
 #include "core/AppContext.h"
 #include "core/ButtonToyLink.h"
 #include "core/LocalizedDropdown.h"
+#include "core/RandomSeeds.h"
 #include "core/Settings.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/Dropdown.h"
 #include "engine/widgets/UIElement.h"
+#include "features/shell/ParentalGate.h"
 #include "features/shell/SettingsManager.h"
 #include "features/shell/SoundCardApplicationManager.h"
 #include "features/ui/Popup.h"
@@ -33,8 +35,18 @@ Popup& BuildDialogs(AppContext& ctx, const Layout& layout, Node& canvas,
     UIElementManager& elements = ctx.runtime.UI();
     layout.Build(canvas);
 
-    // The settings page: the language chooser, the premium offer and the link buttons.
+    // The grown-ups' gate, in front of the links out of the app and the download of every clip.
+    Node& gateLayer = DialogLayer(layout, canvas, ParentalGate::kElementName);
+    auto& gate = gateLayer.AddComponent<ParentalGate>(ctx);
+    if (auto seed = SourceSeed(ctx.settings, RandomStream::GatePlaces)) gate.SetSeed(*seed);
+    gate.buttonHold = &layout.Find(gateLayer, "buttonHold");
+    gate.fill = &layout.Find(*gate.buttonHold, "fill");
+    layout.OnClick(gateLayer, "buttonClose", [&gate] { gate.Close(); });
+
+    // The settings page: the language chooser, the premium offer and the link buttons (each
+    // link behind the gate).
     Node& settings = DialogLayer(layout, canvas, "SettingsPopup");
+    const UIElement* settingsPage = settings.GetComponent<UIElement>();
     // The chooser's list opens on its own canvas, above the buttons below it.
     const LayoutDropdown& languageStyle = layout.DropdownNamed("language");
     auto& languageList =
@@ -48,23 +60,27 @@ Popup& BuildDialogs(AppContext& ctx, const Layout& layout, Node& canvas,
     languageList.onChanged = [&chooser](int index) { chooser.OnChanged(index); };
     auto& settingsManager = settings.AddComponent<SettingsManager>(ctx);
     layout.OnClick(settings, "buttonPremium", [&elements] { elements.Show("PremiumPopup"); });
-    layout.OnClick(settings, "buttonPrivacy",
-                   [&settingsManager] { settingsManager.OnClickPrivacy(); });
-    layout.OnClick(settings, "buttonDeveloper",
-                   [&settingsManager] { settingsManager.OnClickDeveloper(); });
-    Node& toyShop = layout.OnClick(settings, "buttonToyShop",
-                                   [&settingsManager] { settingsManager.OnClickBuyToy(); });
+    layout.OnClick(settings, "buttonPrivacy", [&gate, &settingsManager, settingsPage] {
+        gate.Ask([&settingsManager] { settingsManager.OnClickPrivacy(); }, settingsPage);
+    });
+    layout.OnClick(settings, "buttonDeveloper", [&gate, &settingsManager, settingsPage] {
+        gate.Ask([&settingsManager] { settingsManager.OnClickDeveloper(); }, settingsPage);
+    });
+    Node& toyShop =
+        layout.OnClick(settings, "buttonToyShop", [&gate, &settingsManager, settingsPage] {
+            gate.Ask([&settingsManager] { settingsManager.OnClickBuyToy(); }, settingsPage);
+        });
     auto& toyLink = toyShop.AddComponent<ButtonToyLink>(ctx.localization);
     toyLink.buttonKO = layout.SpriteNamed("toyKorean");
     toyLink.buttonNonKO = layout.SpriteNamed("toyOther");
     toyLink.backgroundImage = &toyShop;
-    layout.OnClick(settings, "buttonClose", [&elements, &languageList] {
-        languageList.Hide();
-        elements.Hide("SettingsPopup");
-    });
+    layout.OnClick(settings, "buttonClose", [&elements] { elements.Hide("SettingsPopup"); });
 
     Node& premium = DialogLayer(layout, canvas, "PremiumPopup");
-    layout.OnClick(premium, "buttonDownload", [&manager] { manager.DownloadPremium(); });
+    const UIElement* premiumOffer = premium.GetComponent<UIElement>();
+    layout.OnClick(premium, "buttonDownload", [&gate, &manager, premiumOffer] {
+        gate.Ask([&manager] { manager.DownloadPremium(); }, premiumOffer);
+    });
     layout.OnClick(premium, "buttonClose", [&elements] { elements.Hide("PremiumPopup"); });
 
     // The download dialog of the premium run.
@@ -92,6 +108,7 @@ Popup& BuildDialogs(AppContext& ctx, const Layout& layout, Node& canvas,
     layout.OnClick(ok, "buttonOK", [&popup] { popup.OK(); });
     popup.ButtonGroupYesNo = &yesNo;
     popup.ButtonGroupOK = &ok;
+    popup.gate = &gate;
     manager.popup = &popup;
     return popup;
 }

@@ -21,6 +21,9 @@ constexpr const char* kOpenSettings = R"(
     expect ui.SettingsPopup.visible == true
 )";
 
+// A grown-up passes the gate that a link button opened.
+constexpr const char* kPassGate = "\nhold ui.ParentalGate.buttonHold 3.2\n";
+
 // Opens the chooser and picks entry `index` (0 Korean, 1 English, 2 Indonesian).
 std::string Choose(int index) {
     const std::string option = "LocalizedDropdown.dropdown.option[" + std::to_string(index) + "]";
@@ -99,7 +102,7 @@ TEST(LocalizedDropdown, ToyShopLinkFollowsTheDeviceWhileThePictureFollowsTheChoi
         SCOPED_TRACE(std::string(c.device) + " choosing " + std::to_string(c.choice));
         HeadlessApp app = Device(c.device);
         app.Run(std::string(kOpenSettings) + Choose(c.choice) +
-                "tap ui.SettingsPopup.buttonToyShop\n");
+                "tap ui.SettingsPopup.buttonToyShop" + kPassGate);
         EXPECT_TRUE(app.Holds(std::string("ButtonToyLink.backgroundImage.sprite == \"") +
                               c.picture + "\""));
         const Settings& s = app.Ctx().settings;
@@ -111,10 +114,43 @@ TEST(LocalizedDropdown, ToyShopLinkFollowsTheDeviceWhileThePictureFollowsTheChoi
 TEST(LocalizedDropdown, PrivacyAndDeveloperButtonsOpenTheirLinks) {
     HeadlessApp app = Device("ko");
     const Settings& s = app.Ctx().settings;
-    app.Run(std::string(kOpenSettings) + "tap ui.SettingsPopup.buttonPrivacy");
+    app.Run(std::string(kOpenSettings) + "tap ui.SettingsPopup.buttonPrivacy" + kPassGate);
     EXPECT_EQ(app.Host().Device().LastOpenedUrl(), s.privacyLink);
-    app.Run("tap ui.SettingsPopup.buttonDeveloper");
+    app.Run(std::string("tap ui.SettingsPopup.buttonDeveloper") + kPassGate);
     EXPECT_EQ(app.Host().Device().LastOpenedUrl(), s.developerLink);
+}
+
+// The back key closes the settings page while its language list is open, on the pack screen and
+// on the deck: the list closes with the page, so when the page comes back the next tap lands on
+// the page ("Download All" opens the premium offer), not on a language of a list left open.
+TEST(LocalizedDropdown, ThePageClosedByTheBackKeyClosesItsLanguageList) {
+    const std::pair<const char*, const char*> openers[] = {
+        {"the pack screen", "tap ui.LobbyMode.buttonSettings"},
+        {"the deck", "tap PackSelector.buttonStart\nwait 1\ntap SoundCardDeck.obj_optionbtnEnable"},
+    };
+    for (const auto& [where, open] : openers) {
+        SCOPED_TRACE(where);
+        HeadlessApp app = Device("en");
+        const std::string openPage = std::string(open) + "\nwait 0.5\n";
+        EXPECT_TRUE(app.Script(openPage + R"(
+            tap LocalizedDropdown.dropdown
+            wait 0.1
+            expect LocalizedDropdown.dropdown.expanded == true
+            key back
+            wait 0.5
+            expect ui.SettingsPopup.visible == false
+            expect LocalizedDropdown.dropdown.expanded == false
+        )"));
+        EXPECT_TRUE(app.Script(openPage + R"(
+            expect ui.SettingsPopup.visible == true
+            expect LocalizedDropdown.dropdown.expanded == false
+            tap ui.SettingsPopup.buttonPremium
+            wait 0.5
+            expect ui.PremiumPopup.visible == true
+            expect Localization.language == "English"
+            expect prefs.language == 0
+        )"));
+    }
 }
 
 TEST(LocalizedDropdown, TheStoredChoiceWinsAtTheNextStart) {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // End-to-end: the real binary, headless, at the awkward moments a child finds (taps and pulls
-// during the dock move and a snap, a download ending after its card left, a premium run whose
-// last item fails, dialogs opened over dialogs, a damaged clip in the data folder), each driven by
-// its script in tests/e2e.
+// during the dock move and a snap, a download ending after its card left, a premium run stopped
+// while it stalls and one whose last item fails, dialogs opened over dialogs, a damaged clip in
+// the data folder, a failed download tried again, a server that trickles one clip while another
+// card's comes, the back key on the settings page with its language list open, several fingers
+// and lost releases, the app left and come back to during a clip and a sing-along), each driven
+// by its script in tests/e2e.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,7 @@ struct ScriptCase {
         setUp;
     std::vector<const char*> screenshots;
     const char* expectedError = nullptr;  // the one error line the run logs on purpose
+    std::vector<std::string> moreArgs = {};
 };
 
 std::string DemoBucket(std::unique_ptr<HttpFaultServer>&, const std::filesystem::path&) {
@@ -55,6 +59,7 @@ TEST_P(AwkwardMomentScripts, EndWhereTheChildCanGoOn) {
         args.push_back("--bucket");
         args.push_back(bucket);
     }
+    args.insert(args.end(), c.moreArgs.begin(), c.moreArgs.end());
     const auto run = RunSoundCards(args, dir.Path().string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const char* shot : c.screenshots) {
@@ -86,16 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
                        return server->BaseUrl();
                    },
                    {"01_after_late_download.png"}},
-        ScriptCase{"premium_close.txt",
-                   [](std::unique_ptr<HttpFaultServer>& server, const std::filesystem::path&) {
-                       server = std::make_unique<HttpFaultServer>(
-                           std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket");
-                       // The catalogue's last item.
-                       server->SetFault("/premiums/pack6_video_06.mp4",
-                                        HttpFaultServer::Status(503));
-                       return server->BaseUrl();
-                   },
-                   {"01_failed_run.png"}},
+        ScriptCase{
+            "premium_close.txt",
+            [](std::unique_ptr<HttpFaultServer>& server, const std::filesystem::path&) {
+                server = std::make_unique<HttpFaultServer>(
+                    std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket");
+                // The first run stalls at its first item; the catalogue's last item
+                // always fails.
+                server->SetFault(
+                    "/premiums/pack1_video_01.mp4",
+                    HttpFaultServer::StallAfter(16 * 1024, std::chrono::seconds(60)).Times(1));
+                server->SetFault("/premiums/pack6_video_06.mp4", HttpFaultServer::Status(503));
+                return server->BaseUrl();
+            },
+            {"01_stalled_run.png", "02_failed_run.png"}},
         ScriptCase{"stacked_dialogs.txt", DemoBucket, {"01_offer_alone.png", "02_lobby_again.png"}},
         ScriptCase{"damaged_clip.txt",
                    [](std::unique_ptr<HttpFaultServer>&, const std::filesystem::path& data) {
@@ -104,7 +113,43 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::string();
                    },
                    {"01_fetched_again.png"},
-                   "Cannot play video"}),
+                   "Cannot play video"},
+        ScriptCase{
+            "download_retry.txt",
+            [](std::unique_ptr<HttpFaultServer>& server, const std::filesystem::path&) {
+                server = std::make_unique<HttpFaultServer>(
+                    std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket");
+                server->SetFault("/videos/pack1_video_01.mp4",
+                                 HttpFaultServer::Status(503).Times(1));
+                return server->BaseUrl();
+            },
+            {"01_failed_with_notice.png", "02_failed_panel.png", "03_retried_and_playing.png"}},
+        ScriptCase{
+            "language_list_back.txt", DemoBucket, {"01_list_open.png", "02_premium_offer.png"}},
+        ScriptCase{"fingers.txt",
+                   DemoBucket,
+                   {"01_docked_with_two_fingers.png", "02_after_minimised_pull.png"}},
+        ScriptCase{
+            "parental_gate.txt", DemoBucket, {"01_gate_half_held.png", "02_gate_korean.png"}},
+        ScriptCase{"parental_gate_off.txt", DemoBucket, {}, nullptr, {"--parental-gate", "off"}},
+        ScriptCase{"leaving_the_app.txt",
+                   [](std::unique_ptr<HttpFaultServer>&, const std::filesystem::path& data) {
+                       StoreFirstDemoClip(data);
+                       return std::string();
+                   },
+                   {"01_back_paused.png", "02_sing_abandoned.png"},
+                   nullptr,
+                   {"--mic-wav", std::string(SC_TEST_CONTENT_DIR) + "/Sounds/Word_01.wav"}},
+        ScriptCase{"slow_server.txt",
+                   [](std::unique_ptr<HttpFaultServer>& server, const std::filesystem::path&) {
+                       server = std::make_unique<HttpFaultServer>(
+                           std::filesystem::path(SC_TEST_CONTENT_DIR) / "bucket");
+                       server->SetFault("/videos/pack1_video_01.mp4", HttpFaultServer::Trickle(1));
+                       return server->BaseUrl();
+                   },
+                   {"01_other_card_plays.png", "02_too_slow.png", "03_card_out.png"},
+                   nullptr,
+                   {"--download-stall-seconds", "10"}}),
     [](const auto& info) {
         std::string name = info.param.script;
         name = name.substr(0, name.find('.'));

@@ -15,12 +15,14 @@
 #include "features/deck/DeckGestures.h"
 #include "features/deck/SoundCard.h"
 #include "features/deck/SoundCardDeck.h"
+#include "features/shell/ParentalGate.h"
 #include "features/shell/SoundCardApplicationManager.h"
 #include "features/singalong/ScoreManager.h"
 #include "features/singalong/StarContainer.h"
 #include "features/ui/Popup.h"
 #include "features/video/AdjustVideo.h"
 #include "features/video/DownloadPopup.h"
+#include "ports/Audio.h"
 #include "ports/VideoPlayer.h"
 #include "support/HeadlessApp.h"
 
@@ -28,7 +30,8 @@ namespace sc::test {
 
 namespace {
 
-const char* const kDialogNames[] = {"Popup", "SettingsPopup", "PremiumPopup", "DownloadPopup"};
+const char* const kDialogNames[] = {"Popup", "SettingsPopup", "PremiumPopup", "DownloadPopup",
+                                    "ParentalGate"};
 
 // The controls that close each dialog.
 std::vector<std::string> CloseControls(const std::string& dialog) {
@@ -76,7 +79,8 @@ AppInvariants::AppInvariants(HeadlessApp& app)
       download_(Find<DownloadPopup>(app)),
       manager_(Find<SoundCardApplicationManager>(app)),
       score_(Find<ScoreManager>(app)),
-      stars_(Find<StarContainer>(app)) {
+      stars_(Find<StarContainer>(app)),
+      gate_(Find<ParentalGate>(app)) {
     for (const char* name : kDialogNames) {
         dialogs_[name] = rt_.UI().Find(name);
         wasVisible_[name] = false;
@@ -103,14 +107,40 @@ std::string AppInvariants::Check(bool pointerDown) {
     downloadFailed_ = failed;
     wasDocked_ = deck_.isDocked;
     const bool running = manager_.IsPremiumRunning();
-    if (running && !premiumRan_) ++reached_["premium runs"];
-    premiumEnded_ = !running && !premiumRan_;
+    if (running && !premiumRan_) ++reached_["premium runs"], ++gatedActions_;
     premiumRan_ = running;
     TrackDialogs();
-    for (std::string failure :
-         {CheckLog(), CheckScreens(), CheckCards(pointerDown), CheckButtons(), CheckDialogs()}) {
+    for (std::string failure : {CheckLog(), CheckScreens(), CheckCards(pointerDown), CheckButtons(),
+                                CheckDialogs(), CheckAway()}) {
         if (!failure.empty()) return failure;
     }
+    if (gate_.Enabled() && gatedActions_ > gate_.Passes()) {
+        return std::to_string(gatedActions_) + " grown-up actions ran (links, premium runs) but " +
+               "the parental gate was passed " + std::to_string(gate_.Passes()) + " times";
+    }
+    return {};
+}
+
+std::string AppInvariants::CheckAway() {
+    const bool away = rt_.InBackground();
+    const bool cameBack = away_ && !away;
+    if (away && !away_) ++reached_["app left"];
+    if (cameBack) touchedSinceBack_ = false;
+    away_ = away;
+    const bool scoreShown = score_.GetNode().canvasGroup->blocksRaycasts;
+    const bool scoreCame = scoreShown && !scoreShown_;
+    scoreShown_ = scoreShown;
+    const bool playing = video_.videoPlayer->IsPlaying();
+    const bool music = deck_.Bgm && deck_.Bgm->IsPlaying();
+    if (away) {
+        if (playing) return "a clip plays while the app is in the background";
+        if (music) return "the music plays while the app is in the background";
+        if (scoreCame) return "a score came while the app is in the background";
+        return {};
+    }
+    if (playing && !touchedSinceBack_) return "a clip plays after coming back, before any touch";
+    if (cameBack && !deck_.isDocked && deck_.Bgm && !music)
+        return "back in the app with nothing docked, but the music is silent";
     return {};
 }
 
@@ -122,10 +152,12 @@ std::string AppInvariants::CheckLog() {
             {"Video should play", "clip starts"},
             {"End Video", "clip ends"},
             {"File downloaded.", "clips downloaded"},
-            {"it is removed", "clips fetched again"}};
+            {"it is removed", "clips fetched again"},
+            {"Parental gate passed", "parental gate passes"}};
         for (const auto& [phrase, name] : kPhrases) {
             if (line.find(phrase) != std::string::npos) ++reached_[name];
         }
+        if (line.find("Open URL: ") != std::string::npos) ++gatedActions_;
         recent_.push_back("frame " + std::to_string(frame_) + ": " + line);
         if (recent_.size() > 40) recent_.erase(recent_.begin());
         if (IsFaultLine(line)) return "a component failed: " + line;
@@ -322,8 +354,6 @@ std::string AppInvariants::CheckDialogs() {
         }
         if (!(bg < top)) return "the dialog's background is drawn above it";
     }
-    // The dialog shows its close control from the frame after the run has ended.
-    if (topmost == "DownloadPopup" && !premiumEnded_) return {};
     // An open drop-down list covers the screen with its own blocker; a tap anywhere closes it.
     for (Component* c : rt_.LiveComponents()) {
         if (auto* list = dynamic_cast<Dropdown*>(c); list && list->IsExpanded()) return {};

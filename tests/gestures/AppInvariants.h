@@ -14,6 +14,11 @@
 //   and nothing covers the deck on purpose (a dialog, the score, the sing-along layer).
 // - The topmost open dialog is the one opened last, and it has a control that a touch reaches
 //   (the download dialog only once its run has ended).
+// - A link out of the app opens, and the premium run starts, only through a pass of the parental
+//   gate (while it is on): never more of those than passes.
+// - Away from the app (focus lost, minimised, hidden) no clip plays, the music is silent and no
+//   score comes; back in it, no clip plays before the next touch, and with nothing docked the
+//   music plays again.
 // - Nothing a component does throws.
 
 #include <deque>
@@ -25,6 +30,7 @@ namespace sc {
 class AdjustVideo;
 class DownloadPopup;
 class Node;
+class ParentalGate;
 class Popup;
 class Runtime;
 class ScoreManager;
@@ -44,6 +50,8 @@ public:
 
     // Checks after a frame; `pointerDown` while a finger is on the screen (cards may be held).
     std::string Check(bool pointerDown);
+    // A finger touched the screen (a clip may start from here on).
+    void NoteTouch() { touchedSinceBack_ = true; }
 
     // The dialogs open now, in the order they were opened (the last is the newest).
     const std::vector<std::string>& OpenDialogs() const { return openOrder_; }
@@ -63,6 +71,7 @@ private:
     std::string CheckScreens();
     std::string CheckDialogs();
     std::string CheckLog();
+    std::string CheckAway();
     void TrackDialogs();
 
     Runtime& rt_;
@@ -73,19 +82,23 @@ private:
     SoundCardApplicationManager& manager_;
     ScoreManager& score_;
     StarContainer& stars_;
+    ParentalGate& gate_;
     std::map<std::string, UIElement*> dialogs_;  // Popup, SettingsPopup, PremiumPopup, ...
     std::map<std::string, bool> wasVisible_;
     std::vector<std::string> openOrder_;
     int lastPopCount_ = 0;
     bool dialogsChanged_ = true;
-    bool premiumRan_ = false;   // the premium run was going at the last frame
-    bool premiumEnded_ = true;  // and it has not been going since the frame before
+    bool premiumRan_ = false;  // the premium run was going at the last frame
     long frame_ = 0;
     bool pointerDown_ = false;
     std::vector<std::string> recent_;
     std::map<std::string, long> reached_;
     bool wasDocked_ = false;
     bool downloadFailed_ = false;
+    long gatedActions_ = 0;  // links opened and premium runs started
+    bool away_ = false;
+    bool touchedSinceBack_ = true;
+    bool scoreShown_ = false;
 };
 
 }  // namespace sc::test

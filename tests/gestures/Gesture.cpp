@@ -28,6 +28,15 @@ std::string Gesture::Text() const {
                    Number(by.y) + " " + std::to_string(frames) + " " + std::to_string(hold);
         case Kind::Back:
             return "back";
+        case Kind::Press:
+            return "press " + std::to_string(pointer) + " " + Number(at.x) + " " + Number(at.y) +
+                   " " + std::to_string(frames);
+        case Kind::Pair:
+            return "pair " + Number(at.x) + " " + Number(at.y) + " " + Number(by.x) + " " +
+                   Number(by.y) + " " + std::to_string(frames) + " " + Number(at2.x) + " " +
+                   Number(at2.y) + " " + std::to_string(start) + " " + std::to_string(hold);
+        case Kind::Window:
+            return "window " + change;
     }
     return "";
 }
@@ -55,6 +64,16 @@ std::vector<Gesture> ParseGestures(std::string_view text) {
                                    g.hold);
         } else if (word == "back") {
             g.kind = Gesture::Kind::Back;
+        } else if (word == "press") {
+            g.kind = Gesture::Kind::Press;
+            ok = static_cast<bool>(words >> g.pointer >> g.at.x >> g.at.y >> g.frames);
+        } else if (word == "pair") {
+            g.kind = Gesture::Kind::Pair;
+            ok = static_cast<bool>(words >> g.at.x >> g.at.y >> g.by.x >> g.by.y >> g.frames >>
+                                   g.at2.x >> g.at2.y >> g.start >> g.hold);
+        } else if (word == "window") {
+            g.kind = Gesture::Kind::Window;
+            ok = static_cast<bool>(words >> g.change);
         } else {
             ok = false;
         }

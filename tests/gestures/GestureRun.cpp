@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "engine/automation/ScriptRunner.h"
 #include "engine/input/EventSystem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
@@ -16,6 +17,7 @@
 #include "features/deck/SoundCard.h"
 #include "features/deck/SoundCardDeck.h"
 #include "features/packs/PackSelector.h"
+#include "features/shell/ParentalGate.h"
 #include "features/ui/Popup.h"
 #include "features/video/AdjustVideo.h"
 #include "gestures/AppInvariants.h"
@@ -145,7 +147,7 @@ void GestureRun::Frame() {
     app_->Frames(1);
     ++frames_;
     if (!failure_.empty()) return;
-    std::string broken = invariants_->Check(pointerDown_);
+    std::string broken = invariants_->Check(app_->Rt().Input().IsPointerDown());
     if (broken.empty()) return;
     failure_ = Report(broken);
     // SC_GESTURE_SHOTS=FOLDER keeps a picture of the moment each failure is found.
@@ -180,15 +182,14 @@ void GestureRun::Perform(const Gesture& g) {
             break;
         case Gesture::Kind::Tap:
             input.PointerDown(g.at);
-            pointerDown_ = true;
+            invariants_->NoteTouch();
             for (int i = 0; i < std::max(1, g.frames); ++i) Frame();
             input.PointerUp(g.at);
-            pointerDown_ = false;
             Frame();
             break;
         case Gesture::Kind::Drag: {
             input.PointerDown(g.at);
-            pointerDown_ = true;
+            invariants_->NoteTouch();
             Frame();
             const int steps = std::max(1, g.frames);
             for (int i = 1; i <= steps; ++i) {
@@ -198,10 +199,38 @@ void GestureRun::Perform(const Gesture& g) {
             }
             for (int i = 0; i < g.hold; ++i) Frame();
             input.PointerUp({g.at.x + g.by.x, g.at.y + g.by.y});
-            pointerDown_ = false;
             Frame();
             break;
         }
+        case Gesture::Kind::Press:
+            input.PointerDown(g.at, g.pointer);
+            invariants_->NoteTouch();
+            for (int i = 0; i < std::max(1, g.frames); ++i) Frame();
+            break;
+        case Gesture::Kind::Pair: {
+            constexpr int kFirst = 1, kSecond = 2;
+            input.PointerDown(g.at, kFirst);
+            invariants_->NoteTouch();
+            Frame();
+            const int steps = std::max(1, g.frames);
+            bool secondDown = false;
+            for (int i = 1; i <= steps; ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(steps);
+                input.PointerMove({g.at.x + g.by.x * t, g.at.y + g.by.y * t}, kFirst);
+                if (i == g.start) input.PointerDown(g.at2, kSecond), secondDown = true;
+                if (secondDown && i == g.start + g.hold)
+                    input.PointerUp(g.at2, kSecond), secondDown = false;
+                Frame();
+            }
+            if (secondDown) input.PointerUp(g.at2, kSecond);
+            input.PointerUp({g.at.x + g.by.x, g.at.y + g.by.y}, kFirst);
+            Frame();
+            break;
+        }
+        case Gesture::Kind::Window:
+            if (auto change = WindowChangeNamed(g.change)) app_->Host().ChangeWindow(*change);
+            Frame();
+            break;
     }
 }
 
@@ -218,6 +247,31 @@ std::vector<Node*> GestureRun::TapTargets() const {
 
 Gesture GestureRun::Next() {
     Gesture g;
+    // Away from the app nothing is touched: it waits, and the user comes back.
+    if (app_->Rt().InBackground()) {
+        if (Chance(0.5f)) {
+            g.kind = Gesture::Kind::Wait;
+            g.frames = 10 + static_cast<int>(Random(200));
+        } else {
+            g.kind = Gesture::Kind::Window;
+            g.change = "restore";
+        }
+        return g;
+    }
+    if (Chance(0.03f)) {
+        static const char* const kLeave[] = {"lose-focus", "minimise", "hide"};
+        g.kind = Gesture::Kind::Window;
+        g.change = kLeave[Random(3)];
+        return g;
+    }
+    // A grown-up holds the gate's button long enough, now and then.
+    if (ParentalGate& gate = Find<ParentalGate>(*app_); gate.IsOpen() && Chance(0.4f)) {
+        g.kind = Gesture::Kind::Tap;
+        g.at = CentreOf(*gate.buttonHold) + Vec2{Uniform(-30, 30), Uniform(-30, 30)};
+        g.frames =
+            Chance(0.7f) ? 185 + static_cast<int>(Random(15)) : 1 + static_cast<int>(Random(170));
+        return g;
+    }
     SoundCardDeck& deck = Find<SoundCardDeck>(*app_);
     // The deck is where most of the moments are: on the pack screen the child soon opens a pack.
     const bool packScreen = invariants_->OnPackScreen() && !invariants_->DialogOpen();
@@ -297,6 +351,24 @@ Gesture GestureRun::Next() {
         }
         g.frames = 1 + static_cast<int>(Random(40));
         g.hold = Chance(0.4f) ? static_cast<int>(Random(12)) : 0;
+        // A second finger taps something while the first pulls or swipes, or a pull's release
+        // is lost (the window was left between the press and the release).
+        const float second = Uniform(0, 1);
+        if (second < 0.12f) {
+            std::vector<Node*> targets = TapTargets();
+            std::erase_if(targets, [](Node* n) { return !EventSystem::IsClickable(*n); });
+            g.kind = Gesture::Kind::Pair;
+            g.frames = std::max(g.frames, 4);
+            g.at2 = targets.empty()
+                        ? Vec2{Uniform(0, kWidth), Uniform(0, kHeight)}
+                        : CentreOf(*targets[Random(static_cast<uint32_t>(targets.size()))]);
+            g.start = 1 + static_cast<int>(Random(static_cast<uint32_t>(g.frames)));
+            g.hold = 1 + static_cast<int>(Random(6));
+        } else if (second < 0.16f) {
+            g.kind = Gesture::Kind::Press;
+            g.pointer = static_cast<int>(Random(2));
+            g.frames = 1 + static_cast<int>(Random(30));
+        }
     } else if (r < 0.83f) {
         g.kind = Gesture::Kind::Drag;
         g.at = {Uniform(0, kWidth), Uniform(0, kHeight)};
@@ -357,13 +429,17 @@ std::string GestureRun::GoHome() {
     const size_t before = done_.size();
     while (failure_.empty()) {
         const bool deckShown = rt.UI().IsVisible("PlayerMode");
-        if (invariants_->OnPackScreen() && !invariants_->DialogOpen() && !deck.isDocked) {
+        if (invariants_->OnPackScreen() && !invariants_->DialogOpen() && !deck.isDocked &&
+            !rt.InBackground()) {
             done_.resize(before);  // the way home is not part of the replay
             return {};
         }
         if (rt.Time() > deadline) break;
         Gesture g;
-        if (invariants_->DialogOpen() || deck.isDocked || !deckShown) {
+        if (rt.InBackground()) {
+            g.kind = Gesture::Kind::Window;
+            g.change = "restore";
+        } else if (invariants_->DialogOpen() || deck.isDocked || !deckShown) {
             g.kind = Gesture::Kind::Back;
         } else {
             g.kind = Gesture::Kind::Tap;

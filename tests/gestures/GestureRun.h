@@ -2,7 +2,9 @@
 #pragma once
 // GestureRun: the whole app on the headless host, driven by seeded random gestures the way a child
 // uses it: taps on whatever shows, pulls and swipes of random length and speed, flings, the back
-// key, in bursts that land during animations, snaps, dock moves, flips, downloads and dialogs. The
+// key, a second finger's tap during a pull, presses whose release is lost, leaving the app and
+// coming back, a grown-up's hold on the parental gate, in bursts that land during animations,
+// snaps, dock moves, flips, downloads and dialogs. The
 // bucket is a loopback server that fails or stalls some downloads, and the data folder may start
 // with a damaged clip; the seed decides all of it. After every frame the app's invariants are
 // checked (AppInvariants), and a run ends with a fixed way home that must reach the pack screen.
@@ -76,7 +78,6 @@ private:
     std::unique_ptr<AppInvariants> invariants_;
     std::vector<Gesture> done_;
     std::string failure_;
-    bool pointerDown_ = false;
     long frames_ = 0;
     int burst_ = 0;  // gestures left in the current burst
     int performed_ = 0;

@@ -43,7 +43,8 @@ TEST_P(RandomGestures, NoMomentLeavesTheAppStuckOrWrong) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomGestures, ::testing::Range(0, kBlocks));
 
-// The moments the runs found, each cut down to the gestures that show it, replayed on a plain run
+// The moments the runs (and people) found, each cut down to the gestures that show it, replayed on
+// a plain run
 // (a bucket that never fails, the first pack's clips in the data folder). Screen points: the start
 // button (960, 120), the centred card (960, 645), its right neighbour (1489, 645), the arrows (120
 // and 1800, 645), flip (360, 108), play and pause (1390, 108), sing (1600, 108), home (120, 980),
@@ -95,6 +96,20 @@ const Regression kRegressions[] = {
      "tap 949 115 2\ndrag 913 549 548 581 17 1\ntap 113 642 1\ndrag 1023 665 -10 -310 28 0"},
     // The settings page opened from the deck did not close with the back key.
     {"SettingsFromTheDeck", "tap 960 120 1\nwait 40\ntap 1800 980 1\nwait 30\nback\nwait 30"},
+    // A second finger tapped home while the first pulled a card: the tap was lost, or the pull
+    // went on (and docked the card) on the hidden deck.
+    {"HomeWithASecondFingerDuringAPull",
+     "tap 960 120 1\nwait 40\npair 960 645 0 -260 24 120 980 8 2\nwait 60"},
+    // A pull whose release was lost ate the next tap.
+    {"ATapAfterALostRelease", "tap 960 120 1\nwait 40\npress 0 960 645 6\ntap 1800 645 1\nwait 60"},
+    // A clip minimised a second in played to its end, and a sing-along left for another window
+    // ran, scored and saved unseen.
+    {"MinimisedDuringAClip",
+     "tap 960 120 1\nwait 40\ndrag 960 645 0 -300 8 0\nwait 40\ntap 1390 108 1\nwait 60\n"
+     "window minimise\nwait 300\nwindow restore\nwait 60"},
+    {"LeftDuringASingAlong",
+     "tap 960 120 1\nwait 40\ndrag 960 645 0 -300 8 0\nwait 40\ntap 1600 108 1\nwait 60\n"
+     "window lose-focus\nwait 300\nwindow focus\nwait 400"},
 };
 
 class GestureRegressions : public ::testing::TestWithParam<Regression> {};

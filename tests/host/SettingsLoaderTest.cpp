@@ -67,6 +67,8 @@ TEST(SettingsLoader, DefaultsWithoutArguments) {
     EXPECT_FALSE(settings.fullscreen.has_value()) << "full screen as the window was last left";
     EXPECT_FALSE(settings.safeArea.has_value());
     EXPECT_DOUBLE_EQ(settings.fixedStep, 0.02);
+    EXPECT_EQ(settings.maxClipMb, 256);
+    EXPECT_EQ(settings.downloadStallSeconds, 20);
     EXPECT_EQ(settings.logLevel, "info");
     EXPECT_EQ(settings.configFile, "");
     for (const std::string& link : {settings.privacyLink, settings.toyShopLinkKorean,
@@ -96,6 +98,11 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
         {{"--fixed-step", "0.01"}, [](const Settings& s) { EXPECT_DOUBLE_EQ(s.fixedStep, 0.01); }},
         {{"--seed", "4294967295"}, [](const Settings& s) { EXPECT_EQ(s.seed, 4294967295u); }},
         {{}, [](const Settings& s) { EXPECT_FALSE(s.seed.has_value()); }},
+        {{"--max-clip-mb", "40", "--download-stall-seconds", "3"},
+         [](const Settings& s) {
+             EXPECT_EQ(s.maxClipMb, 40);
+             EXPECT_EQ(s.downloadStallSeconds, 3);
+         }},
         {{"--headless", "--script", "e2e/play.txt"},
          [](const Settings& s) {
              EXPECT_TRUE(s.headless);
@@ -103,6 +110,9 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
              EXPECT_FALSE(s.stats);
          }},
         {{"--stats"}, [](const Settings& s) { EXPECT_TRUE(s.stats); }},
+        {{}, [](const Settings& s) { EXPECT_TRUE(s.parentalGate) << "on unless turned off"; }},
+        {{"--parental-gate", "off"}, [](const Settings& s) { EXPECT_FALSE(s.parentalGate); }},
+        {{"--parental-gate=on"}, [](const Settings& s) { EXPECT_TRUE(s.parentalGate); }},
         {{"--content", "/srv/pack/"},
          [](const Settings& s) {
              EXPECT_EQ(s.contentDir, "/srv/pack/");
@@ -155,7 +165,12 @@ TEST(SettingsLoader, BadValuesGiveAClearError) {
         {{"--seed", "-1"}, "--seed"},
         {{"--seed", "4294967296"}, "--seed"},
         {{"--seed", "7.5"}, "--seed"},
+        {{"--max-clip-mb", "0"}, "--max-clip-mb"},
+        {{"--max-clip-mb", "2.5"}, "--max-clip-mb"},
+        {{"--download-stall-seconds", "-1"}, "--download-stall-seconds"},
+        {{"--download-stall-seconds", "99999"}, "--download-stall-seconds"},
         {{"--log-level", "loud"}, "--log-level"},
+        {{"--parental-gate", "no"}, "--parental-gate"},
         {{"--content", ""}, "--content"},
         {{"--config", "/nonexistent/settings.toml"}, "/nonexistent/settings.toml"},
         {{"--bogus"}, "--bogus"},
@@ -193,6 +208,9 @@ safe_area = "10,20,780,560"
 fixed_step = 0.05
 seed = 12
 log_level = "warn"
+parental_gate = false
+max_clip_mb = 64
+download_stall_seconds = 5
 )");
     const Settings s = Parse({"--config", file, "--lang", "id", "--window", "640x480"});
     EXPECT_EQ(s.configFile, file);
@@ -215,6 +233,10 @@ log_level = "warn"
     EXPECT_DOUBLE_EQ(s.fixedStep, 0.05);
     EXPECT_EQ(s.seed, 12u);
     EXPECT_EQ(s.logLevel, "warn");
+    EXPECT_FALSE(s.parentalGate);
+    EXPECT_TRUE(Parse({"--config", file, "--parental-gate", "on"}).parentalGate);
+    EXPECT_EQ(s.maxClipMb, 64);
+    EXPECT_EQ(s.downloadStallSeconds, 5);
 }
 
 TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
@@ -233,6 +255,10 @@ TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
         {"lang = \"fr\"\n", "lang"},
         {"fixed_step = -1\n", "fixed_step"},
         {"seed = -3\n", "seed"},
+        {"parental_gate = 0\n", "parental_gate"},
+        {"parental_gate = \"maybe\"\n", "parental_gate"},
+        {"max_clip_mb = \"big\"\n", "max_clip_mb"},
+        {"download_stall_seconds = 2.5\n", "download_stall_seconds"},
     };
     TempFolder temp;
     for (const Case& c : cases) {
@@ -270,6 +296,9 @@ TEST(SettingsLoader, HelpListsEveryFlag) {
                                  "--fixed-step",
                                  "--seed",
                                  "--log-level",
+                                 "--parental-gate",
+                                 "--max-clip-mb",
+                                 "--download-stall-seconds",
                                  "--stats",
                                  "--help",
                                  "--version"})
@@ -431,6 +460,21 @@ TEST(SettingsLoader, DataFoldersFollowTheXdgVariables) {
         EXPECT_EQ(s.dataDir, c.clips);
         EXPECT_EQ(s.oldDataDir, c.old);
     }
+}
+
+// Messages that stop the app (and the one of a second copy) name folders with the home as "~".
+TEST(SettingsLoader, MessagesShowTheHomeFolderAsTilde) {
+    const auto env = Environment({{"HOME", "/home/ann/"}}, kProgramBesideContent);
+    const std::pair<const char*, const char*> cases[] = {
+        {"preferences /home/ann/.local/share/soundcards/preferences.db: disk I/O error",
+         "preferences ~/.local/share/soundcards/preferences.db: disk I/O error"},
+        {"the data folder /home/ann; only one", "the data folder ~; only one"},
+        {"\"/home/ann/a\" and (/home/ann)", "\"~/a\" and (~)"},
+        // Another user's folder, and a folder that only begins like the home.
+        {"/home/anna/x and /srv/home/ann/y", "/home/anna/x and /srv/home/ann/y"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(StandardPaths::HomeAsTilde(text, env), shown);
+    EXPECT_EQ(StandardPaths::HomeAsTilde("/x", Environment({}, kProgramBesideContent)), "/x");
 }
 
 TEST(SettingsLoader, VersionPrintsTheBuildsVersion) {

@@ -67,6 +67,25 @@ TEST(Startup, SplashKeepsTheClipsShapeAndFillsTheWindow) {
     }
 }
 
+// The splash clip waits while the user is away (it has no play button) and goes on when they
+// come back.
+TEST(Startup, TheSplashWaitsWhileTheAppIsInTheBackground) {
+    HeadlessAppOptions options;
+    options.scene = "Splash";
+    HeadlessApp app(options);
+    app.Run(R"(
+        wait 0.5
+        window minimise
+        expect Splash.isPlaying == false
+        wait 6
+        expect Splash.fadesStarted == 0
+        window restore
+        expect Splash.isPlaying == true
+        wait-until log ~ "Scene loaded: MainScene" 4
+    )");
+    EXPECT_EQ(app.Rt().SceneName(), "MainScene");
+}
+
 TEST(Startup, MainSceneHoldsTheFirstPackAndItsCardsBeforeAnyChoice) {
     HeadlessApp app;
     EXPECT_TRUE(app.Holds("PackSelector.currentPack.dataIndex == 0"));

@@ -26,6 +26,7 @@ struct FakeDownload {
     std::function<void(const StorageProgress&)> progress;
     std::function<void(const StorageCompletion&)> completion;
     bool completed = false;
+    bool cancelRequested = false;  // its reference's Cancel() was called
 
     // The destination as a plain file path (the "file://" scheme removed).
     std::string DestinationPath() const {
@@ -103,11 +104,18 @@ public:
             download->completion = std::move(completion);
             std::lock_guard lock(storage_.mutex_);
             storage_.downloads_.push_back(download);
+            started_.push_back(download);
+        }
+        // Only recorded: the test completes the download as it likes.
+        void Cancel() override {
+            std::lock_guard lock(storage_.mutex_);
+            for (const auto& download : started_) download->cancelRequested = true;
         }
 
     private:
         FakeStorage& storage_;
         std::string path_;
+        std::vector<std::shared_ptr<FakeDownload>> started_;
     };
 
     std::shared_ptr<IStorageReference> GetReference(const std::string& path) override {

@@ -28,8 +28,10 @@ struct HeadlessAppOptions {
     std::string bucket;        // empty: the bundled demo bucket
     std::string remoteConfig;  // empty: the bundled demo configuration
     std::string appVersion;    // empty: the build's
+    std::string dataDir;       // empty: a fresh folder of the app's own
     int width = 1920;
     int height = 1080;
+    bool parentalGate = true;
     std::optional<RectI>
         safeArea;  // window pixels from the lower-left corner; none: the whole window
 };
@@ -42,7 +44,7 @@ public:
         Settings s;
         s.headless = true;
         s.contentDir = SC_TEST_CONTENT_DIR;
-        s.dataDir = dir_ / "data";
+        s.dataDir = options.dataDir.empty() ? dir_ / "data" : options.dataDir;
         s.lang = options.lang;
         s.bucket = options.bucket.empty() ? "file://" + std::string(SC_TEST_CONTENT_DIR) + "/bucket"
                                           : options.bucket;
@@ -51,6 +53,7 @@ public:
                              : options.remoteConfig;
         s.appVersion = options.appVersion;
         s.safeArea = options.safeArea;
+        s.parentalGate = options.parentalGate;
         s.windowWidth = options.width;
         s.windowHeight = options.height;
         s.logLevel = "warn";

@@ -164,6 +164,20 @@ HttpFaultServer::Fault HttpFaultServer::CloseAfter(int64_t bytes) {
     return FaultAfter(FaultKind::CloseAfter, bytes);
 }
 
+HttpFaultServer::Fault HttpFaultServer::Endless(int64_t announcedLength) {
+    Fault fault;
+    fault.kind = FaultKind::Endless;
+    fault.length = announcedLength;
+    return fault;
+}
+
+HttpFaultServer::Fault HttpFaultServer::Trickle(int64_t bytesPerSecond) {
+    Fault fault;
+    fault.kind = FaultKind::Trickle;
+    fault.bytesPerSecond = std::max<int64_t>(1, bytesPerSecond);
+    return fault;
+}
+
 HttpFaultServer::HttpFaultServer(std::filesystem::path rootFolder, Transport transport)
     : root(std::move(rootFolder)), transport(transport) {
     if (transport == Transport::Https) {
@@ -301,6 +315,26 @@ void HttpFaultServer::Handle(const httplib::Request& request, httplib::Response&
                              "application/octet-stream");
         return;
     }
+    if (fault && fault->kind == FaultKind::Endless) {
+        // Until the client leaves or the server stops; the bytes are never the same file.
+        const auto block = std::make_shared<std::string>(64 * 1024, 'z');
+        auto send = [this, block](httplib::DataSink& sink) {
+            if (!WaitUnlessStopping(std::chrono::milliseconds(0))) return false;
+            if (!sink.write(block->data(), block->size())) return false;
+            sentBytes += static_cast<int64_t>(block->size());
+            return true;
+        };
+        if (fault->length >= 0) {
+            response.set_content_provider(
+                static_cast<size_t>(fault->length), "application/octet-stream",
+                [send](size_t, size_t, httplib::DataSink& sink) { return send(sink); });
+        } else {
+            response.set_chunked_content_provider(
+                "application/octet-stream",
+                [send](size_t, httplib::DataSink& sink) { return send(sink); });
+        }
+        return;
+    }
     if (!exists) {
         response.status = 404;
         response.set_content("Not Found\n", "text/plain");
@@ -324,6 +358,21 @@ void HttpFaultServer::Handle(const httplib::Request& request, httplib::Response&
     }
 
     const Fault strike = *fault;
+    if (strike.kind == FaultKind::Trickle) {
+        // Ten pieces a second, or one byte at a time for rates below ten.
+        const int64_t piece = std::max<int64_t>(1, strike.bytesPerSecond / 10);
+        const auto pause = std::chrono::milliseconds(1000 * piece / strike.bytesPerSecond);
+        response.set_content_provider(
+            static_cast<size_t>(size), "application/octet-stream",
+            [this, served, piece, pause, size](size_t offset, size_t, httplib::DataSink& sink) {
+                const auto start = static_cast<int64_t>(offset);
+                const int64_t end = std::min(size, start + piece);
+                if (!served->Send(start, end, sink)) return false;
+                sentBytes += end - start;
+                return WaitUnlessStopping(pause);
+            });
+        return;
+    }
     const int remotePort = request.remote_port;
     const int64_t cut = std::min(strike.afterBytes, size);
     if (strike.kind == FaultKind::CloseAfter) {

@@ -3,7 +3,8 @@
 // A loopback HTTP server for tests and benchmarks: serves the files of a folder on 127.0.0.1 (a
 // free port) and fails on purpose where a test asks, per request path: an error status, a stream
 // broken or reset part-way, a stall, a body shorter than its Content-Length, a body that is not
-// the file, a body cut short with no length to tell, extra headers, a redirect. It counts
+// the file, a body cut short with no length to tell, extra headers, a redirect, a body that never
+// ends, and the file sent a few bytes at a time. It counts
 // requests per path and distinct client connections, so a test can see retries and connection
 // reuse. It can also serve over TLS with a certificate for 127.0.0.1 made when it starts.
 
@@ -40,6 +41,8 @@ public:
         Headers,      // the file as usual, with `headers` added
         CloseAfter,   // the file without a length (the end of the connection ends it), cut
                       // after `afterBytes`: nothing in HTTP tells it from a whole one
+        Endless,      // 200 with bytes that never end: chunked, or with `length` announced
+        Trickle,      // the file, `bytesPerSecond` at a time
     };
     struct Fault {
         FaultKind kind = FaultKind::Status;
@@ -50,6 +53,8 @@ public:
         std::map<std::string, std::string> headers;  // sent with a Status, Body or Headers reply
         std::string body;
         std::string contentType = "application/octet-stream";
+        int64_t length = -1;  // Endless: the Content-Length it announces; -1 for none
+        int64_t bytesPerSecond = 1;
         int times = -1;  // how many requests it strikes before the path is served normally; -1: all
 
         Fault Times(int count) const {
@@ -72,6 +77,8 @@ public:
     static Fault Body(std::string body, std::string contentType);
     static Fault WithHeaders(std::map<std::string, std::string> headers);
     static Fault CloseAfter(int64_t bytes);
+    static Fault Endless(int64_t announcedLength = -1);
+    static Fault Trickle(int64_t bytesPerSecond);
 
     enum class Transport { Http, Https };
 
@@ -90,6 +97,8 @@ public:
     void ClearFaults();
     int RequestCount(const std::string& path) const;
     int ConnectionCount() const;
+    // Body bytes sent so far by Endless and Trickle replies, all paths together.
+    int64_t SentBytes() const { return sentBytes.load(); }
 
 private:
     void Handle(const httplib::Request& request, httplib::Response& response);
@@ -104,6 +113,7 @@ private:
     std::unique_ptr<httplib::Server> server;
     std::thread listener;
     std::atomic<bool> listenEnded{false};
+    std::atomic<int64_t> sentBytes{0};
     int port = 0;
 
     mutable std::mutex mutex;

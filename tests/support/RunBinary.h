@@ -2,11 +2,15 @@
 #pragma once
 // Runs the real soundcards binary with arguments and captures its exit code and output.
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,6 +52,36 @@ inline BinaryRun RunSoundCards(const std::vector<std::string>& args, const std::
     ss << in.rdbuf();
     run.output = ss.str();
     return run;
+}
+
+// Starts the binary headless in the background, its output into `outputFile`; `inChild` runs in
+// the child just before the binary replaces it (a mount of its own, say; it may _exit). The pid.
+inline pid_t SpawnSoundCards(const std::vector<std::string>& args, const std::string& workDir,
+                             const std::string& outputFile,
+                             const std::function<void()>& inChild = {}) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    if (::chdir(workDir.c_str()) != 0) ::_exit(126);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (inChild) inChild();
+    std::vector<std::string> all = {SC_BINARY_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(SC_BINARY_PATH, argv.data());
+    ::_exit(127);
+}
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
 }
 
 inline void WriteFile(const std::string& path, const std::string& text) {

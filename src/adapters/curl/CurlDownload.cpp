@@ -2,7 +2,6 @@
 #include "adapters/curl/CurlDownload.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "adapters/curl/CurlHandles.h"
 #include "adapters/curl/ObjectDigest.h"
 #include "adapters/curl/PartialDownload.h"
+#include "adapters/curl/ReplyHeaders.h"
 #include "adapters/curl/StorageFailure.h"
 #include "adapters/curl/StoredValidators.h"
 #include "adapters/curl/UriPath.h"
@@ -24,80 +24,21 @@ namespace {
 
 constexpr const char* kUserAgent = "SoundCards-Storage/1";
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' ||
-                             text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-bool ParseNumber(std::string_view text, int64_t& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size() && value >= 0;
-}
-
-// The headers of the response being read; a redirect's are replaced by its target's.
-struct ResponseHeaders {
-    long status = 0;
-    std::string reason;
-    std::string etag;
-    std::string lastModified;
-    std::string contentRange;
-    std::string contentMd5;
-    std::string googMd5;
-    std::string googCrc32c;
-};
-
-// "bytes START-END/TOTAL"; TOTAL may be "*" (-1).
-bool ParseContentRange(std::string_view text, int64_t& start, int64_t& total) {
-    text = Trim(text);
-    if (!text.starts_with("bytes ")) return false;
-    text.remove_prefix(6);
-    const size_t dash = text.find('-');
-    const size_t slash = text.find('/');
-    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) {
-        return false;
-    }
-    int64_t end = 0;
-    if (!ParseNumber(text.substr(0, dash), start) ||
-        !ParseNumber(text.substr(dash + 1, slash - dash - 1), end) || end < start) {
-        return false;
-    }
-    const std::string_view totalText = text.substr(slash + 1);
-    if (totalText == "*") {
-        total = -1;
-        return true;
-    }
-    return ParseNumber(totalText, total) && end < total;
-}
-
 // What the curl callbacks of one request share.
 struct Transfer {
     const CurlTransferRequest* request = nullptr;
     PartialDownload* partial = nullptr;
     const ManifestEntry* manifestEntry = nullptr;
     CURL* easy = nullptr;
-    const std::atomic<bool>* stopping = nullptr;
+    const CurlStorageOptions* options = nullptr;
+    const std::function<bool()>* shouldStop = nullptr;  // the pool stops, or every caller gave up
+    TransferDeadline deadline;
     bool isHttp = true;
     int64_t offset = 0;  // where a ranged request asked to start
     bool sentRange = false;
     bool sentConditional = false;
 
-    ResponseHeaders headers;
+    ReplyHeaders headers;
     bool bodyBegun = false;
     int64_t bodyBase = 0;                  // the object offset this response's body starts at
     int64_t expectedTotal = -1;            // the whole object's length; -1 while unknown
@@ -110,6 +51,21 @@ struct Transfer {
     std::optional<StorageFailure> failure;  // a check failed inside a callback
     int64_t reportedBytes = -1;
     int64_t reportedTotal = -1;
+    bool stopped = false;       // `shouldStop` said so
+    bool pastDeadline = false;  // the transfer took longer than its size allows
+
+    Transfer(const CurlStorageOptions& options, const std::function<bool()>& shouldStop)
+        : options(&options),
+          shouldStop(&shouldStop),
+          deadline(options.deadlineGrace, options.deadlineRate) {}
+    bool Stopping() {
+        if (!stopped && *shouldStop && (*shouldStop)()) stopped = true;
+        return stopped;
+    }
+    // The bytes the deadline is measured by: what this reply should bring, or what it brought.
+    int64_t DeadlineBytes() const {
+        return expectedTotal >= 0 ? expectedTotal - bodyBase : bodyBase + received;
+    }
 };
 
 void Report(Transfer& t, int64_t bytes, int64_t total) {
@@ -134,56 +90,10 @@ std::string ReceivedText(int64_t received, int64_t total) {
     return "received " + std::to_string(received) + " bytes";
 }
 
-void ParseGoogHash(std::string_view value, ResponseHeaders& headers) {
-    // "crc32c=n03x6A==,md5=Ojk9c3dhfxgoKVVHYwFbHQ==", or one of them per header line.
-    while (!value.empty()) {
-        const size_t comma = value.find(',');
-        const std::string_view item = Trim(value.substr(0, comma));
-        value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-        const size_t equals = item.find('=');
-        if (equals == std::string_view::npos) continue;
-        const std::string_view name = item.substr(0, equals);
-        const std::string_view digest = item.substr(equals + 1);
-        if (SameNoCase(name, "md5")) headers.googMd5 = std::string(digest);
-        if (SameNoCase(name, "crc32c")) headers.googCrc32c = std::string(digest);
-    }
-}
-
 size_t OnHeader(char* buffer, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t length = size * count;
-    const std::string_view line(buffer, length);
-    if (line.starts_with("HTTP/")) {
-        // "HTTP/1.1 404 Not Found"; HTTP/2 has no reason phrase. A new response: forget the
-        // headers of the one before (a redirect, a 100 Continue).
-        t.headers = ResponseHeaders{};
-        const size_t codeStart = line.find(' ');
-        if (codeStart != std::string_view::npos) {
-            std::string_view rest = line.substr(codeStart + 1);
-            const size_t codeEnd = rest.find(' ');
-            int64_t code = 0;
-            if (ParseNumber(Trim(rest.substr(0, codeEnd)), code)) t.headers.status = code;
-            if (codeEnd != std::string_view::npos) {
-                t.headers.reason = std::string(Trim(rest.substr(codeEnd + 1)));
-            }
-        }
-        return length;
-    }
-    const size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return length;
-    const std::string_view name = Trim(line.substr(0, colon));
-    const std::string value(Trim(line.substr(colon + 1)));
-    if (SameNoCase(name, "etag")) {
-        t.headers.etag = value;
-    } else if (SameNoCase(name, "last-modified")) {
-        t.headers.lastModified = value;
-    } else if (SameNoCase(name, "content-range")) {
-        t.headers.contentRange = value;
-    } else if (SameNoCase(name, "content-md5")) {
-        t.headers.contentMd5 = value;
-    } else if (SameNoCase(name, "x-goog-hash")) {
-        ParseGoogHash(value, t.headers);
-    }
+    t.headers.ReadLine(std::string_view(buffer, length));
     return length;
 }
 
@@ -265,6 +175,14 @@ bool BeginBody(Transfer& t) {
             if (const unsigned algorithms = DigestAlgorithms(t); algorithms != 0)
                 t.digest = std::make_unique<ObjectDigest>(algorithms);
         }
+        if (t.expectedTotal > t.options->maxObjectBytes) {
+            throw StorageFailure(
+                StorageErrorKind::TooLarge, storage_text::kTooLarge,
+                std::string(t.manifestEntry ? "the bucket manifest lists " : "the server gives ") +
+                    std::to_string(t.expectedTotal) + " bytes, more than the " +
+                    std::to_string(t.options->maxObjectBytes) + " a clip may have");
+        }
+        partial.EnsureSpaceFor(t.expectedTotal >= 0 ? t.expectedTotal - t.bodyBase : 0);
         return true;
     } catch (const StorageFailure& failure) {
         t.failure = failure;
@@ -290,6 +208,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
             "more than the " + std::to_string(t.expectedTotal) + " bytes the object should have");
         return 0;
     }
+    if (position + static_cast<int64_t>(length) > t.options->maxObjectBytes) {
+        t.failure = StorageFailure(StorageErrorKind::TooLarge, storage_text::kTooLarge,
+                                   "no length was given, and the body went on past the " +
+                                       std::to_string(t.options->maxObjectBytes) +
+                                       " bytes a clip may have");
+        return 0;
+    }
     if (!t.partial->Write(data, length)) return 0;  // the errno stays with the partial
     if (t.digest) t.digest->Update(data, length);
     t.received += static_cast<int64_t>(length);
@@ -297,15 +222,21 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return length;
 }
 
-// Called at least once a second, also while nothing arrives: where a stop is noticed.
+// Called at least once a second, also while nothing arrives: where a stop and the deadline are
+// noticed.
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto& t = *static_cast<Transfer*>(user);
-    return t.stopping->load(std::memory_order_relaxed) ? 1 : 0;
+    auto& t = *static_cast<Transfer*>(user);
+    if (t.Stopping()) return 1;
+    if (t.deadline.Passed(t.DeadlineBytes())) {
+        t.pastDeadline = true;
+        return 1;
+    }
+    return 0;
 }
 
-// Runs the transfer on the worker's multi handle rather than curl_easy_perform, so that Stop()
+// Runs the transfer on the worker's multi handle rather than curl_easy_perform, so that a stop
 // can wake the wait at once instead of after curl's next progress tick.
-CURLcode Perform(CURLM* multi, CURL* easy, const std::atomic<bool>& stopping) {
+CURLcode Perform(CURLM* multi, CURL* easy, const std::function<bool()>& stop) {
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
     bool done = false;
@@ -327,7 +258,7 @@ CURLcode Perform(CURLM* multi, CURL* easy, const std::atomic<bool>& stopping) {
             result = CURLE_FAILED_INIT;
             break;
         }
-        if (stopping.load()) {
+        if (stop()) {
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
@@ -366,12 +297,22 @@ StorageFailure Describe(CURLcode code, const Transfer& t, const char* errorBuffe
                                              : detail));
         }
         case CURLE_OPERATION_TIMEDOUT:
-            if (t.received == 0) {
+            if (t.headers.status == 0 && t.received == 0) {
                 return StorageFailure(StorageErrorKind::Unreachable, storage_text::kUnreachable,
                                       "timed out before any data (" + detail + ")");
             }
-            return StorageFailure(StorageErrorKind::CutShort, storage_text::kCutShort,
-                                  "timed out, " + progress + " (" + detail + ")");
+            return StorageFailure(StorageErrorKind::TooSlow, storage_text::kTooSlow,
+                                  "slower than " + std::to_string(t.options->lowSpeedLimit) +
+                                      " bytes a second for " +
+                                      std::to_string(t.options->lowSpeedTime.count()) + " s, " +
+                                      progress + " (" + detail + ")");
+        case CURLE_ABORTED_BY_CALLBACK:
+            if (!t.pastDeadline) break;
+            return StorageFailure(
+                StorageErrorKind::TooSlow, storage_text::kTooSlow,
+                "not done within the " +
+                    std::to_string(static_cast<int64_t>(t.deadline.SecondsFor(t.DeadlineBytes()))) +
+                    " s its size allows, " + progress);
         case CURLE_PARTIAL_FILE:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
@@ -383,7 +324,15 @@ StorageFailure Describe(CURLcode code, const Transfer& t, const char* errorBuffe
                                   "transfer cut short, " + progress + " (" + detail + ")");
         case CURLE_WRITE_ERROR: {
             const int error = t.partial->WriteErrno();
-            if (error == ENOSPC || error == EDQUOT) {
+            if (t.partial->OutOfReserve()) {
+                return StorageFailure(StorageErrorKind::NoSpace, storage_text::kNoSpace,
+                                      "stopped writing " + t.partial->PartialPath() +
+                                          ": the device would keep less than " +
+                                          std::to_string(t.options->minFreeBytes) +
+                                          " bytes free, " + progress);
+            }
+            // EFBIG: the file system (or a process limit) allows no larger file.
+            if (error == ENOSPC || error == EDQUOT || error == EFBIG) {
                 return StorageFailure(
                     StorageErrorKind::NoSpace, storage_text::kNoSpace,
                     "could not write " + t.partial->PartialPath() + ": " + std::strerror(error));
@@ -414,8 +363,9 @@ StorageFailure Describe(CURLcode code, const Transfer& t, const char* errorBuffe
             return StorageFailure(StorageErrorKind::Unreachable, storage_text::kInsecure,
                                   "TLS failure (" + detail + ")");
         default:
-            return StorageFailure(StorageErrorKind::Other, storage_text::kOther, detail);
+            break;
     }
+    return StorageFailure(StorageErrorKind::Other, storage_text::kOther, detail);
 }
 
 // The checks a whole object passes before it is moved into place. Throws StorageFailure.
@@ -513,8 +463,12 @@ StorageCompletion CurlDownload::Faulted(const StorageInnerError& error) {
 }
 
 StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
-                                    const BucketManifest* manifest) {
-    if (stopping.load()) return Canceled();
+                                    const BucketManifest* manifest,
+                                    const std::function<bool()>& abandoned) {
+    const std::function<bool()> shouldStop = [&] {
+        return stopping.load() || (abandoned && abandoned());
+    };
+    if (shouldStop()) return Canceled();
     const std::string shownUrl =
         request.url.empty() ? "\"" + request.objectPath + "\"" : RedactUrl(request.url);
     int64_t bytesReceived = 0;
@@ -532,17 +486,19 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
         }
         const bool isHttp = request.scheme == BucketAddress::Scheme::Http;
         const ManifestEntry* entry = manifest ? manifest->Find(request.objectPath) : nullptr;
-        PartialDownload partial(destinationPath, options.writeFault,
-                                options.syncBeforeRename && options.writeBehind);
+        PartialDownload partial(destinationPath,
+                                {.writeFault = options.writeFault,
+                                 .writeBehind = options.syncBeforeRename && options.writeBehind,
+                                 .minFreeBytes = options.minFreeBytes,
+                                 .beforeRename = options.beforeRename});
         bool allowResume = isHttp;
 
         for (int attempt = 0; attempt < 2; ++attempt) {
-            Transfer t;
+            Transfer t(options, shouldStop);
             t.request = &request;
             t.partial = &partial;
             t.manifestEntry = entry;
             t.easy = easy;
-            t.stopping = &stopping;
             t.isHttp = isHttp;
             char errorBuffer[CURL_ERROR_SIZE] = {};
             std::string etagToMatch;
@@ -598,10 +554,10 @@ StorageCompletion CurlDownload::Run(const CurlTransferRequest& request,
             if (t.sentRange) curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
             if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
 
-            const CURLcode code = Perform(multi, easy, stopping);
+            const CURLcode code = Perform(multi, easy, [&t] { return t.Stopping(); });
             bytesReceived += t.received;
 
-            if (code == CURLE_ABORTED_BY_CALLBACK && stopping.load()) {
+            if (code == CURLE_ABORTED_BY_CALLBACK && t.stopped) {
                 partial.KeepOrDiscard();
                 return Canceled();
             }
@@ -706,6 +662,8 @@ CurlDownload::Document CurlDownload::Fetch(const std::string& url, BucketAddress
     BoundedBody d;
     d.limit = maxBytes;
     d.stop = &stopping;
+    const TransferDeadline deadline(options.deadlineGrace, options.deadlineRate);
+    d.deadline = &deadline;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     curl_easy_reset(easy);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -715,7 +673,7 @@ CurlDownload::Document CurlDownload::Fetch(const std::string& url, BucketAddress
     // missing manifest is the common case; its short body is read and dropped instead.
     SetConnectionOptions(easy, options);
     ReceiveBoundedBody(easy, d);
-    const CURLcode code = Perform(multi, easy, stopping);
+    const CURLcode code = Perform(multi, easy, [this] { return stopping.load(); });
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_reset(easy);
@@ -728,6 +686,11 @@ CurlDownload::Document CurlDownload::Fetch(const std::string& url, BucketAddress
     } else if (d.tooLarge) {
         document.state = Document::State::Found;  // found, and refused as damaged
         document.detail = "larger than " + std::to_string(maxBytes) + " bytes";
+    } else if (d.pastDeadline) {
+        document.detail = "too slow: " + std::to_string(d.body.size()) + " bytes in " +
+                          std::to_string(static_cast<int64_t>(
+                              deadline.SecondsFor(static_cast<int64_t>(d.body.size())))) +
+                          " s";
     } else {
         document.detail =
             code == CURLE_OK ? "HTTP " + std::to_string(status)

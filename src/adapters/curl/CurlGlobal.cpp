@@ -30,10 +30,30 @@ size_t OnBoundedBody(char* data, size_t size, size_t count, void* user) {
 }
 
 int OnBoundedBodyProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<BoundedBody*>(user)->stop->load() ? 1 : 0;
+    auto& sink = *static_cast<BoundedBody*>(user);
+    if (sink.stop->load()) return 1;
+    if (sink.deadline && sink.deadline->Passed(static_cast<int64_t>(sink.body.size()))) {
+        sink.pastDeadline = true;
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
+
+TransferDeadline::TransferDeadline(std::chrono::milliseconds grace, int64_t bytesPerSecond)
+    : grace(grace), bytesPerSecond(bytesPerSecond > 0 ? bytesPerSecond : 1) {}
+
+double TransferDeadline::SecondsFor(int64_t bytes) const {
+    return std::chrono::duration<double>(grace).count() +
+           static_cast<double>(bytes) / static_cast<double>(bytesPerSecond);
+}
+
+bool TransferDeadline::Passed(int64_t bytes) const {
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return elapsed > SecondsFor(bytes);
+}
 
 void CurlGlobalInitOnce() {
     static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -6,6 +6,8 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,13 +24,33 @@ void SetSharedTransferOptions(CURL* easy, std::string_view url, char* errorBuffe
                               const char* protocols, long maxRedirects,
                               const std::string& caBundlePath, const char* userAgent);
 
+// How long a transfer may go on: a grace period plus its size at a floor rate. While the size is
+// unknown the bytes so far stand for it, so a body without a length must keep its average above
+// the rate once the grace period is over. The clock starts when it is made.
+class TransferDeadline {
+public:
+    TransferDeadline(std::chrono::milliseconds grace, int64_t bytesPerSecond);
+    // True once the transfer has taken longer than `bytes` allow.
+    bool Passed(int64_t bytes) const;
+    // What `bytes` allow, in seconds, for the log.
+    double SecondsFor(int64_t bytes) const;
+
+private:
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::chrono::milliseconds grace;
+    int64_t bytesPerSecond;
+};
+
 // A small document's body, kept in memory. More than `limit` bytes sets `tooLarge` and ends the
-// transfer (a write error); a set `stop` ends it too (aborted by callback).
+// transfer (a write error); a set `stop`, or a `deadline` passed (`pastDeadline`), ends it too
+// (aborted by callback).
 struct BoundedBody {
     std::string body;
     size_t limit = 0;
     bool tooLarge = false;
     const std::atomic<bool>* stop = nullptr;
+    const TransferDeadline* deadline = nullptr;
+    bool pastDeadline = false;
 };
 
 // Sends `easy`'s body into `sink` and checks `sink.stop` as the transfer runs.

@@ -40,7 +40,13 @@ void CurlStorageReference::Submit(const std::string& destinationFileUri, bool un
         request.destinationKey = FileUriToPath(destinationFileUri);
     } catch (const std::invalid_argument&) {
     }
-    pool->Submit(std::move(request), DownloadListener{std::move(progress), std::move(completion)});
+    pool->Submit(std::move(request),
+                 DownloadListener{std::move(progress), std::move(completion), canceled});
+}
+
+void CurlStorageReference::Cancel() {
+    canceled->store(true);
+    pool->WakeWorkers();
 }
 
 }  // namespace sc

@@ -3,6 +3,7 @@
 // An object of a CurlStorage bucket. It keeps the storage's transfer pool alive, so it stays
 // usable after the storage is gone: its downloads then complete as canceled.
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,7 @@ public:
     void GetFileUnlessCurrentAsync(
         const std::string& destinationFileUri, std::function<void(const StorageProgress&)> progress,
         std::function<void(const StorageCompletion&)> completion) override;
+    void Cancel() override;
 
 private:
     void Submit(const std::string& destinationFileUri, bool unlessCurrent,
@@ -41,6 +43,8 @@ private:
 
     Target target;
     std::shared_ptr<CurlTransferPool> pool;
+    // Shared with the listeners of every download started here.
+    std::shared_ptr<std::atomic<bool>> canceled = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace sc

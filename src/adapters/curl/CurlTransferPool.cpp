@@ -88,7 +88,8 @@ void CurlTransferPool::Submit(CurlTransferRequest request, DownloadListener list
                 worker->listed = false;
                 worker->job = std::move(request);
                 worker->wake.notify_one();
-            } else {
+            } else if (static_cast<int>(workers.size()) >= options.maxWorkerCount ||
+                       !AddWorker(request)) {
                 queue.push_back(std::move(request));
             }
             return;
@@ -96,6 +97,35 @@ void CurlTransferPool::Submit(CurlTransferRequest request, DownloadListener list
     }
     Complete(listener, CurlDownload::Canceled());
     --pending;
+}
+
+CurlTransferPool::Worker* CurlTransferPool::AddWorker(CurlTransferRequest& job) {
+    auto worker = std::make_unique<Worker>();
+    worker->multi.reset(curl_multi_init());
+    worker->easy.reset(curl_easy_init());
+    if (!worker->multi || !worker->easy) return nullptr;
+    log::Debug("Every transfer worker is busy; {} gets one more ({} in all)",
+               job.destinationKey.empty() ? job.objectPath : job.destinationKey,
+               workers.size() + 1);
+    Worker* w = worker.get();
+    w->job = std::move(job);
+    workers.push_back(std::move(worker));
+    w->thread = std::thread([self = shared_from_this(), w] { self->WorkerLoop(*w); });
+    return w;
+}
+
+void CurlTransferPool::WakeWorkers() {
+    std::lock_guard lock(mutex);
+    for (auto& worker : workers) curl_multi_wakeup(worker->multi.get());
+}
+
+bool CurlTransferPool::DropCanceled(const CurlTransferRequest& request) {
+    size_t remaining = 0;
+    for (const DownloadListener& listener : request.listeners->TakeCanceled(remaining)) {
+        Complete(listener, CurlDownload::Canceled());
+        --pending;
+    }
+    return remaining == 0;
 }
 
 void CurlTransferPool::Stop() {
@@ -176,13 +206,14 @@ void CurlTransferPool::WorkerLoop(Worker& worker) {
         lock.unlock();
         // Downloads still queued when the pool stops complete as canceled, on a worker.
         StorageCompletion completion;
-        if (stopping.load()) {
+        if (stopping.load() || DropCanceled(request)) {
             completion = CurlDownload::Canceled();
         } else {
             const std::shared_ptr<const BucketManifest> bucketManifest =
                 options.useManifest && request.unusableBucket.empty() ? Manifest(download)
                                                                       : nullptr;
-            completion = download.Run(request, bucketManifest.get());
+            completion = download.Run(request, bucketManifest.get(),
+                                      [this, &request] { return DropCanceled(request); });
         }
         // Listed before the handlers run: a download that a handler's news prompts goes to
         // this worker and its warm connection (it starts once the handler has returned).
@@ -197,7 +228,7 @@ void CurlTransferPool::WorkerLoop(Worker& worker) {
 
 void CurlTransferPool::Finish(const CurlTransferRequest& request,
                               const StorageCompletion& completion) {
-    std::shared_ptr<const std::vector<DownloadListener>> listeners;
+    std::vector<DownloadListener> told;
     {
         // Taken out under the lock that joins: a caller either joined before this point and is
         // told below, or comes after it and starts a download of its own.
@@ -206,9 +237,24 @@ void CurlTransferPool::Finish(const CurlTransferRequest& request,
             const auto found = active.find(request.destinationKey);
             if (found != active.end() && found->second == request.listeners) active.erase(found);
         }
-        listeners = request.listeners->Snapshot();
+        const auto listeners = request.listeners->Snapshot();
+        told.assign(listeners->begin(), listeners->end());
+        // A transfer that stopped because every caller had given up may have been joined since:
+        // those callers get a transfer of their own, queued as they would have been.
+        if (completion.isCanceled && !stopping.load()) {
+            CurlTransferRequest again = request;
+            again.listeners = std::make_shared<DownloadListeners>();
+            for (const DownloadListener& listener : told) {
+                if (!listener.IsCanceled()) again.listeners->Add(listener);
+            }
+            std::erase_if(told, [](const DownloadListener& l) { return !l.IsCanceled(); });
+            if (!again.listeners->Snapshot()->empty()) {
+                if (!again.destinationKey.empty()) active[again.destinationKey] = again.listeners;
+                queue.push_back(std::move(again));
+            }
+        }
     }
-    for (const DownloadListener& listener : *listeners) {
+    for (const DownloadListener& listener : told) {
         Complete(listener, completion);
         --pending;
     }

@@ -3,10 +3,14 @@
 // A few worker threads that run downloads, one at a time each. Every worker keeps its own curl
 // handles (and so its own kept-alive connections) for the whole run; a new download goes to the
 // worker that went idle last, so downloads made one after another reuse its warm connection.
+// One that finds every worker busy gets a new one, up to the options' maximum, so slow or stalled
+// transfers never keep a new request waiting until they time out.
 // A download into a destination that is already queued or under way joins it instead of
-// starting another. Progress and completion are reported on the worker thread. A handler must
-// not wait for another download to finish: a download started from its news may be waiting for
-// that same worker. Only the adapter's own files include this header.
+// starting another. A caller that gives up is told at once (canceled); the transfer stops only
+// when no caller is left, and a caller that joined it meanwhile gets a fresh one. Progress and
+// completion are reported on the worker thread. A handler must not wait for another download to
+// finish: a download started from its news may be waiting for that same worker. Only the adapter's
+// own files include this header.
 
 #include <atomic>
 #include <condition_variable>
@@ -47,6 +51,8 @@ public:
     // Aborts the running transfers, completes the queued ones as canceled and joins the workers.
     // Safe to call more than once, and from a progress or completion handler.
     void Stop();
+    // Has every worker look at once whether its callers gave up (a listener's `canceled`).
+    void WakeWorkers();
 
 private:
     struct Worker {
@@ -61,7 +67,11 @@ private:
     CurlTransferPool(CurlStorageOptions options, std::string manifestUrl,
                      BucketAddress::Scheme scheme);
     void Start();
+    // A new worker, started on `job`; null when its handles cannot be made. Under `mutex`.
+    Worker* AddWorker(CurlTransferRequest& job);
     void WorkerLoop(Worker& worker);
+    // Tells the listeners of `request` that gave up; true when none is left.
+    bool DropCanceled(const CurlTransferRequest& request);
     void Finish(const CurlTransferRequest& request, const StorageCompletion& completion);
     // The bucket's manifest, read on the first call (and again after a failure to reach it);
     // null when there is none or it is damaged.

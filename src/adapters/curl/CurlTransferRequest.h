@@ -3,6 +3,7 @@
 // One queued download: where from, where to and whom to tell. Every caller that asked for the
 // same destination while it was under way is one of its listeners.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,10 @@ namespace sc {
 struct DownloadListener {
     std::function<void(const StorageProgress&)> progress;
     std::function<void(const StorageCompletion&)> completion;
+    // Set when the caller gave up (IStorageReference::Cancel); null when it cannot.
+    std::shared_ptr<const std::atomic<bool>> canceled;
+
+    bool IsCanceled() const { return canceled && canceled->load(); }
 };
 
 // The callers of one download. Joined under the pool's lock; read by the worker through a
@@ -32,6 +37,17 @@ public:
     std::shared_ptr<const std::vector<DownloadListener>> Snapshot() const {
         std::lock_guard lock(mutex);
         return current;
+    }
+    // Takes out the listeners that gave up, to be told so; `remaining` is how many are left.
+    std::vector<DownloadListener> TakeCanceled(size_t& remaining) {
+        std::lock_guard lock(mutex);
+        std::vector<DownloadListener> canceled;
+        auto next = std::make_shared<std::vector<DownloadListener>>();
+        for (const DownloadListener& listener : *current)
+            (listener.IsCanceled() ? canceled : *next).push_back(listener);
+        if (!canceled.empty()) current = std::move(next);
+        remaining = current->size();
+        return canceled;
     }
 
 private:

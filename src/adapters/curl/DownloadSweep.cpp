@@ -29,6 +29,14 @@ bool IsOldTemporary(const std::string& name) {
     return at != std::string::npos && at > 0 && name.size() - at == 6 + 6;
 }
 
+// ".clip-validators.json.XXXXXX": a replacement of the index that a process did not finish. A
+// fresh one may be another process's, being written.
+bool IsValidatorsTemporary(const std::string& name) {
+    const std::string prefix = std::string(kStoredValidatorsFile) + ".";
+    return name.starts_with(prefix) && name.size() == prefix.size() + 6;
+}
+constexpr auto kTemporaryMaxAge = std::chrono::minutes(1);
+
 // True when another process holds the partial (a download under way).
 bool IsHeld(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -63,8 +71,12 @@ SweepResult SweepDownloadLeftovers(const std::string& folder,
     const std::string partialSuffix = kPartialSuffix;
     for (const std::string& name : names) {
         const fs::path path = fs::path(folder) / name;
+        // The index's fixed temporary name of earlier versions is no one's now.
         if (IsOldTemporary(name) || name == std::string(kStoredValidatorsFile) + ".tmp") {
             remove(path);
+        } else if (IsValidatorsTemporary(name)) {
+            const auto modified = fs::last_write_time(path, error);
+            if (!error && now - modified > kTemporaryMaxAge) remove(path);
         } else if (EndsWith(name, partialSuffix)) {
             const std::string clip = name.substr(0, name.size() - partialSuffix.size());
             const auto modified = fs::last_write_time(path, error);

@@ -5,11 +5,13 @@
 // object, the validator the server gave, the whole length and any hash the server published).
 // A later download of the same object continues it with a ranged request. Only this class writes
 // either file; the record is always removed before the data it describes changes, so a record
-// never describes bytes of another version. The partial is locked while a download writes it, so
-// two processes never write the same one.
+// never describes bytes of another version. The partial is locked while a download writes it, and
+// until it has been renamed into place, so two processes never write the same one, nor one the
+// clip that another has just finished.
 //
 // Writes are flushed behind as they arrive (a few MiB at a time, Linux), so that the flush before
-// the rename finds little left.
+// the rename finds little left. Every few writes the free space is looked at: a write that would
+// leave the file system with less than its reserve fails as a full disk would.
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +31,12 @@ struct PartialRecord {
 
     // The value for If-Range: a strong ETag, else the Last-Modified date; "" when neither.
     std::string IfRangeValue() const;
+
+    // The record file's text, and back; nullopt for a damaged record or one with no validator.
+    std::string ToJson() const;
+    static std::optional<PartialRecord> FromJson(const std::string& text);
+
+    bool operator==(const PartialRecord&) const = default;
 };
 
 inline constexpr const char* kPartialSuffix = ".partial";
@@ -36,11 +44,16 @@ inline constexpr const char* kPartialRecordSuffix = ".partial.json";
 
 class PartialDownload {
 public:
+    struct Options {
+        std::function<int(int64_t)> writeFault;  // see CurlStorageOptions
+        bool writeBehind = false;
+        int64_t minFreeBytes = 0;  // the free space writing must leave on the file system
+        std::function<void(const std::string&)> beforeRename;  // see CurlStorageOptions
+    };
     // Opens the partial of `destinationPath` if there is one (it is created only when the data
     // starts). Throws StorageFailure when the destination's folder is unusable or another
     // process holds the partial.
-    PartialDownload(std::string destinationPath, std::function<int(int64_t)> writeFault,
-                    bool writeBehind);
+    PartialDownload(std::string destinationPath, Options options);
     // Closes the file; the partial and its record stay as they are (see Discard, Commit).
     ~PartialDownload();
     PartialDownload(const PartialDownload&) = delete;
@@ -57,10 +70,15 @@ public:
     // StorageFailure.
     void ContinueAt(int64_t offset);
 
-    // Appends all of `data`; false on failure, with the errno kept in WriteErrno().
+    // Throws StorageFailure (NoSpace) unless the folder keeps its reserve free after `bytes`
+    // more are written.
+    void EnsureSpaceFor(int64_t bytes) const;
+    // Appends all of `data`; false on failure, with the errno kept in WriteErrno() (ENOSPC also
+    // when the write would eat into the reserve: then OutOfReserve() is true).
     bool Write(const char* data, size_t size);
     int64_t Size() const { return size; }
     int WriteErrno() const { return writeErrno; }
+    bool OutOfReserve() const { return outOfReserve; }
     const std::string& PartialPath() const { return partialPath; }
     const std::string& DestinationPath() const { return destinationPath; }
 
@@ -73,6 +91,11 @@ public:
     void KeepOrDiscard();
 
 private:
+    // Opens and locks the partial; -1 when there is none and `flags` do not create it. Throws
+    // StorageFailure.
+    int OpenLocked(int flags);
+    // The free bytes of the destination's file system; -1 when it cannot be told.
+    int64_t FreeBytes() const;
     void OpenForWriting();
     void RemoveRecord();
     void WriteRecord();
@@ -81,14 +104,16 @@ private:
     std::string destinationPath;
     std::string partialPath;
     std::string recordPath;
-    std::function<int(int64_t)> writeFault;
-    bool writeBehind;
+    std::string folder;
+    Options options;
     int fd = -1;
     int64_t existingBytes = 0;
     std::optional<PartialRecord> record;
     int64_t size = 0;
     int64_t flushedUpTo = 0;
+    int64_t spaceCheckedAt = -1;  // the size at the last look at the free space
     int writeErrno = 0;
+    bool outOfReserve = false;
     bool finished = false;
 };
 

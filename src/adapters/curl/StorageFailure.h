@@ -15,6 +15,8 @@ namespace storage_text {
 inline constexpr const char* kUnreachable = "Could not reach the server.";
 inline constexpr const char* kInsecure = "Could not make a safe connection to the server.";
 inline constexpr const char* kCutShort = "The download was cut short.";
+inline constexpr const char* kTooSlow = "The download was too slow.";
+inline constexpr const char* kTooLarge = "The server sent a file too large to be a clip.";
 inline constexpr const char* kNotAClip = "The server sent something that is not a clip.";
 inline constexpr const char* kDamaged = "The download arrived damaged.";
 inline constexpr const char* kNoSpace = "There is not enough space on this device.";

@@ -4,7 +4,9 @@
 // from, the server's ETag, and the file's size and modification time as stored, so that a later
 // run can ask the server whether the object changed (If-None-Match) and trust the answer only
 // for a file that is still the one it stored. Kept in one small file in the folder
-// (".clip-validators.json"), replaced whole on each change.
+// (".clip-validators.json"), replaced whole on each change through a temporary file of its own
+// (".clip-validators.json.XXXXXX"); a change holds a lock on the folder, so changes made by
+// other processes at the same time are all kept.
 
 #include <cstdint>
 #include <optional>

@@ -9,6 +9,7 @@
 
 #include "adapters/sdl/SdlHost.h"
 #include "base/Log.h"
+#include "base/RedactLink.h"
 
 namespace sc {
 namespace {
@@ -140,10 +141,11 @@ std::string SdlDevice::PersistentDataPath() const {
 
 void SdlDevice::OpenURL(const std::string& url) {
     lastOpenedUrl_ = url;
-    log::Info("Open URL: {}", url);
+    const std::string logged = RedactLink(url);
+    log::Info("Open URL: {}", logged);
     if (options_.headless) return;
     if (SDL_OpenURL(url.c_str()) != 0)
-        log::Warn("{}: the browser could not be opened: {}", url, SDL_GetError());
+        log::Warn("{}: the browser could not be opened: {}", logged, SDL_GetError());
 }
 
 }  // namespace sc

@@ -4,9 +4,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/Log.h"
@@ -250,29 +252,110 @@ bool SdlHost::TakeRedrawRequest() {
     return requested;
 }
 
+void SdlHost::PostWindowEvent(int windowEvent) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window_);
+    e.window.event = static_cast<Uint8>(windowEvent);
+    SDL_PushEvent(&e);
+}
+
+int SdlHost::FingerPointer(int64_t touchId, int64_t fingerId) const {
+    for (const HeldFinger& f : fingers_) {
+        if (f.touchId == touchId && f.fingerId == fingerId) return f.pointerId;
+    }
+    return -1;
+}
+
+int SdlHost::NewFingerPointer(int64_t touchId, int64_t fingerId) {
+    int id = kTouchPointerId;
+    while (std::any_of(fingers_.begin(), fingers_.end(),
+                       [id](const HeldFinger& f) { return f.pointerId == id; }))
+        ++id;
+    fingers_.push_back({touchId, fingerId, id});
+    return id;
+}
+
+void SdlHost::UpdateBackground(IInputSink& input) {
+    const bool background = !focused_ || minimized_ || hidden_ || suspended_;
+    if (background == background_) return;
+    background_ = background;
+    if (background) {
+        fingers_.clear();
+        mouseHeld_ = false;
+        input.WentToBackground();
+    } else {
+        redrawRequested_ = true;
+        input.CameToForeground();
+    }
+}
+
+void SdlHost::PressArrives(IInputSink& input) {
+    if (!background_ || minimized_ || hidden_ || suspended_) return;
+    focused_ = true;
+    UpdateBackground(input);
+}
+
+void SdlHost::HandleWindowEvent(int windowEvent, IInputSink& input) {
+    switch (windowEvent) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            input.ScreenResized(OutputWidth(), OutputHeight());
+            redrawRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT_SHOWN:
+            hidden_ = false;
+            redrawRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+            hidden_ = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimized_ = false;
+            redrawRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimized_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            redrawRequested_ = true;
+            break;
+        default:
+            break;
+    }
+    UpdateBackground(input);
+}
+
 bool SdlHost::HandleEvent(const SDL_Event& e, IInputSink& input) {
     switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING:
             return false;
 
+        // A new press of a pointer whose release never came (the mouse let go outside the
+        // window) is handed on as it is: the input system ends the lost gesture.
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
-                pointer_)
-                break;
-            pointer_ = ActivePointer{.mouse = true};
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            PressArrives(input);
+            mouseHeld_ = true;
             input.PointerDown(MouseToScreen(e.button.x, e.button.y), kMousePointerId);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !pointer_ || !pointer_->mouse) break;
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_) break;
             input.PointerMove(MouseToScreen(e.motion.x, e.motion.y), kMousePointerId);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
-                !pointer_ || !pointer_->mouse) {
+                !mouseHeld_) {
                 break;
             }
-            pointer_.reset();
+            mouseHeld_ = false;
             input.PointerUp(MouseToScreen(e.button.x, e.button.y), kMousePointerId);
             break;
         case SDL_MOUSEWHEEL: {
@@ -283,24 +366,23 @@ bool SdlHost::HandleEvent(const SDL_Event& e, IInputSink& input) {
             break;
         }
 
-        case SDL_FINGERDOWN:
-            if (pointer_) break;
-            pointer_ = ActivePointer{
-                .mouse = false, .touchId = e.tfinger.touchId, .fingerId = e.tfinger.fingerId};
-            input.PointerDown(FingerToScreen(e.tfinger.x, e.tfinger.y), kTouchPointerId);
+        case SDL_FINGERDOWN: {
+            PressArrives(input);
+            int id = FingerPointer(e.tfinger.touchId, e.tfinger.fingerId);
+            if (id < 0) id = NewFingerPointer(e.tfinger.touchId, e.tfinger.fingerId);
+            input.PointerDown(FingerToScreen(e.tfinger.x, e.tfinger.y), id);
             break;
+        }
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            if (!pointer_ || pointer_->mouse || pointer_->touchId != e.tfinger.touchId ||
-                pointer_->fingerId != e.tfinger.fingerId) {
-                break;
-            }
+            const int id = FingerPointer(e.tfinger.touchId, e.tfinger.fingerId);
+            if (id < 0) break;
             const Vec2 p = FingerToScreen(e.tfinger.x, e.tfinger.y);
             if (e.type == SDL_FINGERMOTION) {
-                input.PointerMove(p, kTouchPointerId);
+                input.PointerMove(p, id);
             } else {
-                pointer_.reset();
-                input.PointerUp(p, kTouchPointerId);
+                std::erase_if(fingers_, [id](const HeldFinger& f) { return f.pointerId == id; });
+                input.PointerUp(p, id);
             }
             break;
         }
@@ -317,20 +399,18 @@ bool SdlHost::HandleEvent(const SDL_Event& e, IInputSink& input) {
             break;
 
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    input.ScreenResized(OutputWidth(), OutputHeight());
-                    redrawRequested_ = true;
-                    break;
-                case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    redrawRequested_ = true;
-                    break;
-                default:
-                    break;
-            }
+            HandleWindowEvent(e.window.event, input);
+            break;
+        // A phone's system sends the app away and brings it back.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            suspended_ = true;
+            UpdateBackground(input);
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            suspended_ = false;
+            UpdateBackground(input);
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:

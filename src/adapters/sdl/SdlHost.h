@@ -3,8 +3,11 @@
 // SdlHost: owns SDL's video set-up, the window and its renderer, and turns SDL's input events into
 // the engine's pointer, wheel and back-key events. A headless host renders on SDL's offscreen
 // driver with the software renderer, so it runs and takes screenshots without a display.
-// One pointer is followed at a time: the first mouse button or finger down owns the gesture until
-// it is released, and other fingers are ignored meanwhile.
+// The mouse is pointer 0 and each finger on the screen a pointer of its own (1, 2, ...), so
+// several fingers act at once. The app is in the background while its window has lost focus, is
+// minimised or hidden (a browser tab in the background hides it), or the system has sent it to
+// the background: the sink hears when that starts and ends, and the pointers held then are
+// forgotten (their releases will not come).
 //
 // A window (not a headless host) opens at a size that fits the display's usable area with its
 // frame, carries the application's class and icon, and goes full screen (the desktop's resolution)
@@ -16,8 +19,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "adapters/sdl/SdlRenderer.h"
 #include "adapters/sdl/WindowFit.h"
@@ -67,9 +70,14 @@ public:
     bool Headless() const { return options_.headless; }
     // The renderer's name ("software", "opengl", ...).
     const std::string& RendererName() const { return rendererName_; }
-    // Pointer ids handed to the input system.
+    // Pointer ids handed to the input system: the mouse, and the first finger (a finger takes
+    // the lowest id no other finger holds).
     static constexpr int kMousePointerId = 0;
     static constexpr int kTouchPointerId = 1;
+    // Queues a window event (an SDL_WINDOWEVENT_* id) as the system would send it, for
+    // automation; it is handled with the other events of the next pump.
+    void PostWindowEvent(int windowEvent);
+    bool InBackground() const { return background_; }
     // Drawing surface size in pixels (larger than the window's size on high-density screens).
     int OutputWidth() const { return renderer_->OutputWidth(); }
     int OutputHeight() const { return renderer_->OutputHeight(); }
@@ -82,10 +90,10 @@ public:
     int WindowedHeight() const;
 
 private:
-    struct ActivePointer {
-        bool mouse = false;
-        int64_t touchId = 0;  // the touch device and finger of a finger gesture
+    struct HeldFinger {
+        int64_t touchId = 0;  // the touch device and the finger
         int64_t fingerId = 0;
+        int pointerId = kTouchPointerId;
     };
     // False for a quit request.
     bool HandleEvent(const SDL_Event& e, IInputSink& input);
@@ -93,13 +101,24 @@ private:
     // fits the usable area too.
     void FitFrame(const RectI& usable);
     void SetIcon();
+    void HandleWindowEvent(int windowEvent, IInputSink& input);
+    // Tells the sink when leaving the app starts or ends.
+    void UpdateBackground(IInputSink& input);
+    // A press proves the user is here: a window manager that gave focus without saying so.
+    void PressArrives(IInputSink& input);
+    // The pointer id of a held finger, or -1; a new one for a finger that presses.
+    int FingerPointer(int64_t touchId, int64_t fingerId) const;
+    int NewFingerPointer(int64_t touchId, int64_t fingerId);
     Vec2 MouseToScreen(int x, int y) const;
     Vec2 FingerToScreen(float x, float y) const;
 
     SdlHostOptions options_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
-    std::optional<ActivePointer> pointer_;
+    std::vector<HeldFinger> fingers_;
+    bool mouseHeld_ = false;
+    bool focused_ = true, minimized_ = false, hidden_ = false, suspended_ = false;
+    bool background_ = false;
     std::string rendererName_;
     bool redrawRequested_ = false;
     int windowedWidth_ = 0, windowedHeight_ = 0;  // the size before full screen

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "engine/automation/ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -106,6 +107,13 @@ int Compare(const FieldValue& a, const FieldValue& b, bool& comparable) {
     return 1;
 }
 
+int ParsePointerId(const std::string& word) {
+    const double id = ParseNumber(word, "a pointer id");
+    if (id < 0 || id != std::floor(id) || id > 1000)
+        throw ScriptError("a pointer id is a whole number from 0 to 1000, got '" + word + "'");
+    return static_cast<int>(id);
+}
+
 }  // namespace
 
 std::vector<std::string> SplitScriptWords(const std::string& line) {
@@ -176,30 +184,110 @@ static Vec2 CentreOf(const Node& n) {
     return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
 }
 
-void ScriptRunner::Tap(const std::string& path) {
+Vec2 ScriptRunner::CentreOfPath(const std::string& path) const {
     Node* n = resolver_.ResolveNode(path);
     if (!n || !n->ActiveInHierarchy()) throw ScriptError(path + " names no active node");
-    const Vec2 p = CentreOf(*n);
+    return CentreOf(*n);
+}
+
+void ScriptRunner::Tap(const std::string& path) {
+    const Vec2 p = CentreOfPath(path);
     runtime_.Input().PointerDown(p);
     Frame();
     runtime_.Input().PointerUp(p);
     Frame();
 }
 
-void ScriptRunner::Drag(const std::string& path, float dx, float dy, double seconds) {
-    Node* n = resolver_.ResolveNode(path);
-    if (!n || !n->ActiveInHierarchy()) throw ScriptError(path + " names no active node");
-    const Vec2 start = CentreOf(*n);
-    const int steps = std::max(1, static_cast<int>(std::lround(seconds / Clock::kVirtualFrame)));
-    runtime_.Input().PointerDown(start);
-    Frame();
-    for (int i = 1; i <= steps; ++i) {
+void ScriptRunner::MoveSteps(int id, Vec2 from, Vec2 by, double seconds) {
+    // Per-frame steps; a move of no finite length, or one that outlasts the app, ends early.
+    const double frames = seconds / Clock::kVirtualFrame;
+    const int steps =
+        std::isfinite(frames) ? static_cast<int>(std::clamp(std::round(frames), 1.0, 1e7)) : 1;
+    for (int i = 1; i <= steps && !runtime_.QuitRequested(); ++i) {
         const float t = static_cast<float>(i) / steps;
-        runtime_.Input().PointerMove({start.x + dx * t, start.y + dy * t});
+        runtime_.Input().PointerMove({from.x + by.x * t, from.y + by.y * t}, id);
         Frame();
     }
+}
+
+void ScriptRunner::Drag(const std::string& path, float dx, float dy, double seconds) {
+    const Vec2 start = CentreOfPath(path);
+    runtime_.Input().PointerDown(start);
+    Frame();
+    MoveSteps(0, start, {dx, dy}, seconds);
     runtime_.Input().PointerUp({start.x + dx, start.y + dy});
     Frame();
+}
+
+void ScriptRunner::Hold(const std::string& path, double seconds) {
+    const Vec2 p = CentreOfPath(path);
+    runtime_.Input().PointerDown(p);
+    Frame();
+    WaitSeconds(seconds);
+    runtime_.Input().PointerUp(p);
+    Frame();
+}
+
+void ScriptRunner::Press(const std::vector<std::string>& words) {
+    if (words.size() != 3 && words.size() != 4)
+        throw ScriptError("usage: press ID PATH, or press ID X Y");
+    const int id = ParsePointerId(words[1]);
+    const Vec2 at = words.size() == 3 ? CentreOfPath(words[2])
+                                      : Vec2{static_cast<float>(ParseNumber(words[2], "X")),
+                                             static_cast<float>(ParseNumber(words[3], "Y"))};
+    // Pressing a pointer that is still pressed leaves its release lost, as a device can.
+    pressed_[id] = at;
+    runtime_.Input().PointerDown(at, id);
+    Frame();
+}
+
+void ScriptRunner::MovePointer(const std::vector<std::string>& words) {
+    if (words.size() != 4 && words.size() != 5) throw ScriptError("usage: move ID DX DY [SECONDS]");
+    const int id = ParsePointerId(words[1]);
+    auto it = pressed_.find(id);
+    if (it == pressed_.end()) throw ScriptError("pointer " + words[1] + " is not pressed");
+    const Vec2 by{static_cast<float>(ParseNumber(words[2], "DX")),
+                  static_cast<float>(ParseNumber(words[3], "DY"))};
+    const Vec2 from = it->second;
+    it->second = from + by;
+    MoveSteps(id, from, by, words.size() == 5 ? ParseNumber(words[4], "seconds") : kDefaultDrag);
+}
+
+void ScriptRunner::Release(const std::vector<std::string>& words) {
+    if (words.size() != 2) throw ScriptError("usage: release ID");
+    const int id = ParsePointerId(words[1]);
+    auto it = pressed_.find(id);
+    if (it == pressed_.end()) throw ScriptError("pointer " + words[1] + " is not pressed");
+    const Vec2 at = it->second;
+    pressed_.erase(it);
+    runtime_.Input().PointerUp(at, id);
+    Frame();
+}
+
+std::optional<WindowChange> WindowChangeNamed(std::string_view word) {
+    static const std::pair<const char*, WindowChange> kChanges[] = {
+        {"lose-focus", WindowChange::LoseFocus},
+        {"focus", WindowChange::Focus},
+        {"minimise", WindowChange::Minimise},
+        {"restore", WindowChange::Restore},
+        {"hide", WindowChange::Hide},
+        {"show", WindowChange::Show},
+    };
+    for (const auto& [name, change] : kChanges) {
+        if (word == name) return change;
+    }
+    return std::nullopt;
+}
+
+void ScriptRunner::Window(const std::vector<std::string>& words) {
+    const auto change = words.size() == 2 ? WindowChangeNamed(words[1]) : std::nullopt;
+    if (!change) throw ScriptError("usage: window lose-focus|focus|minimise|restore|hide|show");
+    if (!host_.window) throw ScriptError("this host has no window to " + words[1]);
+    host_.window(*change);
+    // The platform hands the event over with the next frame's input.
+    Frame();
+    // The pointers the app forgot with the focus are forgotten here too.
+    if (runtime_.InBackground()) pressed_.clear();
 }
 
 ScriptResult ScriptRunner::RunFile(const std::string& path) {
@@ -282,6 +370,17 @@ ScriptResult ScriptRunner::Run(const std::string& script) {
                 Drag(words[1], static_cast<float>(ParseNumber(words[2], "DX")),
                      static_cast<float>(ParseNumber(words[3], "DY")),
                      words.size() == 5 ? ParseNumber(words[4], "seconds") : kDefaultDrag);
+            } else if (cmd == "hold") {
+                if (words.size() != 3) throw ScriptError("usage: hold PATH SECONDS");
+                Hold(words[1], ParseNumber(words[2], "seconds"));
+            } else if (cmd == "press") {
+                Press(words);
+            } else if (cmd == "move") {
+                MovePointer(words);
+            } else if (cmd == "release") {
+                Release(words);
+            } else if (cmd == "window") {
+                Window(words);
             } else if (cmd == "key") {
                 if (words.size() != 2 || words[1] != "back") throw ScriptError("usage: key back");
                 runtime_.Input().BackKey();

@@ -77,6 +77,12 @@ void EventSystem::Wheel(Vec2 p, Vec2 d) {
 void EventSystem::BackKey() {
     queue_.push_back({Kind::Back, {}, {}, 0});
 }
+void EventSystem::WentToBackground() {
+    queue_.push_back({Kind::Background, {}, {}, 0});
+}
+void EventSystem::CameToForeground() {
+    queue_.push_back({Kind::Foreground, {}, {}, 0});
+}
 
 Node* EventSystem::HitTest(Vec2 position) const {
     const auto order = CollectDrawOrder(runtime_);
@@ -115,6 +121,13 @@ void EventSystem::Dispatch() {
                 case Kind::Back:
                     backThisFrame_ = true;
                     break;
+                case Kind::Background:
+                    EndAllGestures();
+                    runtime_.SetInBackground(true);
+                    break;
+                case Kind::Foreground:
+                    runtime_.SetInBackground(false);
+                    break;
             }
         } catch (const std::exception& ex) {
             runtime_.ReportError("Input", ex);
@@ -123,23 +136,28 @@ void EventSystem::Dispatch() {
 }
 
 void EventSystem::HandleDown(const RawEvent& e) {
-    if (pointer_) return;  // one pointer at a time
-    Gesture g;
-    g.data.pointerId = e.pointerId;
-    g.data.position = g.data.pressPosition = g.last = e.position;
-    g.data.pressNode = HitTest(e.position);
-    for (Node* n = g.data.pressNode; n; n = n->Parent()) {
+    // A pointer that presses again lost its release.
+    if (auto it = gestures_.find(e.pointerId); it != gestures_.end()) {
+        std::shared_ptr<Gesture> lost = it->second;
+        gestures_.erase(it);
+        EndLost(*lost);
+    }
+    auto g = std::make_shared<Gesture>();
+    g->data.pointerId = e.pointerId;
+    g->data.position = g->data.pressPosition = g->last = e.position;
+    g->data.pressNode = HitTest(e.position);
+    for (Node* n = g->data.pressNode; n; n = n->Parent()) {
         if (n->button) {
-            g.pressButton = n;
+            g->pressButton = n;
             break;
         }
     }
-    g.candidate = FindUp<IDragHandler>(g.data.pressNode);
-    if (g.pressButton) g.pressButtonAlive = g.pressButton->LifeToken();
-    if (g.data.pressNode) g.pressNodeAlive = g.data.pressNode->LifeToken();
-    if (auto* life = dynamic_cast<Lifetime*>(g.candidate)) g.candidateAlive = life->LifeToken();
-    if (g.pressButton && IsClickable(*g.pressButton)) g.pressButton->button->pressed = true;
-    pointer_ = std::move(g);
+    g->candidate = FindUp<IDragHandler>(g->data.pressNode);
+    if (g->pressButton) g->pressButtonAlive = g->pressButton->LifeToken();
+    if (g->data.pressNode) g->pressNodeAlive = g->data.pressNode->LifeToken();
+    if (auto* life = dynamic_cast<Lifetime*>(g->candidate)) g->candidateAlive = life->LifeToken();
+    gestures_[e.pointerId] = g;
+    RefreshPressed(g->pressButton);
 }
 
 void EventSystem::Forget(Gesture& g) {
@@ -151,43 +169,129 @@ void EventSystem::Forget(Gesture& g) {
     }
 }
 
-void EventSystem::HandleMove(const RawEvent& e) {
-    if (!pointer_) return;
-    Gesture& g = *pointer_;
+void EventSystem::RefreshPressed(Node* button) const {
+    if (!button || !button->button) return;
+    bool held = false;
+    for (const auto& [id, g] : gestures_) held = held || (!g->ended && g->pressButton == button);
+    button->button->pressed = held && IsClickable(*button);
+}
+
+void EventSystem::CallHandler(Gesture& g, void (IDragHandler::*call)(PointerEventData&)) {
+    if (!g.data.pointerDrag) return;
+    g.inHandler = true;
+    (g.data.pointerDrag->*call)(g.data);
+    g.inHandler = false;
+    if (!g.endPending) return;
+    g.endPending = false;
     Forget(g);
-    g.data.delta = e.position - g.last;
-    g.data.position = e.position;
-    g.last = e.position;
-    if (!g.data.dragging) {
-        const Vec2 moved = e.position - g.data.pressPosition;
-        if (std::hypot(moved.x, moved.y) < static_cast<float>(dragThreshold)) return;
-        g.data.dragging = true;
-        if (g.pressButton && g.pressButton->button) g.pressButton->button->pressed = false;
-        g.pressButton = nullptr;  // a drag cancels the click
-        if (!g.candidate) return;
-        g.data.pointerDrag = g.candidate;
-        g.candidate->OnBeginDrag(g.data);
+    if (g.data.pointerDrag) g.data.pointerDrag->OnEndDrag(g.data);
+}
+
+void EventSystem::EndLost(Gesture& g) {
+    Forget(g);
+    g.ended = true;
+    g.data.delta = {};
+    g.data.position = g.last;
+    Node* button = g.pressButton;
+    g.pressButton = nullptr;
+    RefreshPressed(button);
+    if (!g.data.dragging || !g.data.pointerDrag) return;
+    if (g.inHandler) {
+        g.endPending = true;  // the end follows the handler that runs now
+    } else {
+        g.data.pointerDrag->OnEndDrag(g.data);
     }
-    if (g.data.pointerDrag) g.data.pointerDrag->OnDrag(g.data);
+}
+
+bool EventSystem::PressedUnder(const Gesture& g, const Node& root) {
+    for (const Node* n = g.data.pressNode; n; n = n->Parent()) {
+        if (n == &root) return true;
+    }
+    return false;
+}
+
+bool EventSystem::IsPressedUnder(const Node& root) const {
+    for (const auto& [id, g] : gestures_) {
+        Forget(*g);
+        if (PressedUnder(*g, root)) return true;
+    }
+    return false;
+}
+
+void EventSystem::EndGesturesUnder(const Node& root) {
+    std::vector<int> ids;
+    for (const auto& [id, g] : gestures_) {
+        Forget(*g);
+        if (PressedUnder(*g, root)) ids.push_back(id);
+    }
+    for (int id : ids) {
+        auto it = gestures_.find(id);
+        if (it == gestures_.end()) continue;  // an earlier end already took it
+        std::shared_ptr<Gesture> g = it->second;
+        gestures_.erase(it);
+        EndLost(*g);
+    }
+}
+
+void EventSystem::EndAllGestures() {
+    while (!gestures_.empty()) {
+        std::shared_ptr<Gesture> g = gestures_.begin()->second;
+        gestures_.erase(gestures_.begin());
+        EndLost(*g);
+    }
+}
+
+bool EventSystem::IsDraggedByAnotherPointer(const IDragHandler& handler, int pointerId) const {
+    for (const auto& [id, g] : gestures_) {
+        if (id != pointerId && !g->ended && g->data.dragging && g->data.pointerDrag == &handler)
+            return true;
+    }
+    return false;
+}
+
+void EventSystem::HandleMove(const RawEvent& e) {
+    auto it = gestures_.find(e.pointerId);
+    if (it == gestures_.end()) return;
+    std::shared_ptr<Gesture> g = it->second;  // kept while its handlers run
+    Forget(*g);
+    g->data.delta = e.position - g->last;
+    g->data.position = e.position;
+    g->last = e.position;
+    if (!g->data.dragging) {
+        const Vec2 moved = e.position - g->data.pressPosition;
+        if (std::hypot(moved.x, moved.y) < static_cast<float>(dragThreshold)) return;
+        g->data.dragging = true;
+        Node* button = g->pressButton;
+        g->pressButton = nullptr;  // a drag cancels the click
+        RefreshPressed(button);
+        if (!g->candidate) return;
+        g->data.pointerDrag = g->candidate;
+        CallHandler(*g, &IDragHandler::OnBeginDrag);
+        if (g->ended) return;
+    }
+    CallHandler(*g, &IDragHandler::OnDrag);
 }
 
 void EventSystem::HandleUp(const RawEvent& e) {
-    if (!pointer_) return;
-    Gesture g = std::move(*pointer_);
-    pointer_.reset();
-    Forget(g);
-    g.data.delta = e.position - g.last;
-    g.data.position = e.position;
-    if (g.pressButton && g.pressButton->button) g.pressButton->button->pressed = false;
-    if (g.data.dragging) {
-        if (g.data.pointerDrag) g.data.pointerDrag->OnEndDrag(g.data);
+    auto it = gestures_.find(e.pointerId);
+    if (it == gestures_.end()) return;
+    std::shared_ptr<Gesture> g = it->second;
+    gestures_.erase(it);
+    Forget(*g);
+    g->ended = true;
+    g->data.delta = e.position - g->last;
+    g->data.position = e.position;
+    Node* button = g->pressButton;
+    RefreshPressed(button);
+    if (g->data.dragging) {
+        if (g->data.pointerDrag) g->data.pointerDrag->OnEndDrag(g->data);
         return;
     }
-    if (!g.pressButton || !IsClickable(*g.pressButton)) return;
+    if (!button || !IsClickable(*button)) return;
     // Released over the pressed button (or a node inside it).
     for (Node* n = HitTest(e.position); n; n = n->Parent()) {
-        if (n == g.pressButton) {
-            if (g.pressButton->button->onClick) g.pressButton->button->onClick();
+        if (n == button) {
+            if (button->button->onClick) button->button->onClick();
             return;
         }
     }

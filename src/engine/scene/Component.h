@@ -8,6 +8,10 @@
 //   Update()      every frame while the node is active in the hierarchy and the component enabled
 //   FixedUpdate() at the fixed step, likewise
 //   OnDestroy()   when the node or the component is destroyed
+//   OnAppBackground(), OnAppForeground()
+//                 when the user leaves the app (its window loses focus, is minimised or hidden;
+//                 on a phone, the app goes to the background) and comes back, to started
+//                 components whose nodes are active; the gestures held then have ended already
 // A component is also Reflectable: fields it exposes can be read by automation paths.
 
 #include <string>
@@ -43,6 +47,8 @@ public:
     virtual void Update() {}
     virtual void FixedUpdate() {}
     virtual void OnDestroy() {}
+    virtual void OnAppBackground() {}
+    virtual void OnAppForeground() {}
 
 private:
     friend class Node;

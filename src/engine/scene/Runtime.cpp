@@ -121,6 +121,27 @@ void Runtime::ReportError(const char* where, const std::exception& e) {
     log::Error("{}: {}", where, e.what());
 }
 
+void Runtime::SetInBackground(bool inBackground) {
+    if (inBackground == inBackground_) return;
+    inBackground_ = inBackground;
+    log::Info("App in the {}", inBackground ? "background" : "foreground");
+    // Components made by these calls are told at the next change.
+    const std::vector<Component*> told = components_;
+    for (Component* c : told) {
+        if (std::find(components_.begin(), components_.end(), c) == components_.end()) continue;
+        if (!c || !c->started_ || !c->ActiveAndEnabled()) continue;
+        try {
+            if (inBackground) {
+                c->OnAppBackground();
+            } else {
+                c->OnAppForeground();
+            }
+        } catch (const std::exception& e) {
+            ReportError(inBackground ? "Background" : "Foreground", e);
+        }
+    }
+}
+
 std::vector<Component*> Runtime::LiveComponents() const {
     std::vector<Component*> out;
     for (Component* c : components_) {

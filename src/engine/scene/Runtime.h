@@ -99,6 +99,11 @@ public:
     void UnregisterPathRoot(const Reflectable* object);
     const Reflectable* PathRoot(std::string_view name) const;
 
+    // Whether the user has left the app; set by the input system's dispatch, which then calls
+    // OnAppBackground or OnAppForeground on every started, active component.
+    bool InBackground() const { return inBackground_; }
+    void SetInBackground(bool inBackground);
+
     // Ends the application after the current frame.
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
@@ -142,6 +147,7 @@ private:
     std::string pendingScene_;
     bool inFrame_ = false;
     bool quitRequested_ = false;
+    bool inBackground_ = false;
     std::map<std::string, const Reflectable*, std::less<>> pathRoots_;
     ThreadOwner mainThread_;
     // Last: destroyed first, after the tree, so that no task outlives what the runtime owns.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The runtime behind the input port: a window host's gestures, keys and screen size go to the
-// runtime's input system and screen.
+// runtime's input system and screen, and leaving the app goes to the components through it.
 
 #include "engine/scene/Runtime.h"
 #include "ports/Input.h"
@@ -17,6 +17,8 @@ public:
     void Wheel(Vec2 p, Vec2 delta) override { runtime_.Input().Wheel(p, delta); }
     void BackKey() override { runtime_.Input().BackKey(); }
     void ScreenResized(int w, int h) override { runtime_.SetScreenSize(w, h); }
+    void WentToBackground() override { runtime_.Input().WentToBackground(); }
+    void CameToForeground() override { runtime_.Input().CameToForeground(); }
 
 private:
     Runtime& runtime_;

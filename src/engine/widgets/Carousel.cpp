@@ -244,8 +244,9 @@ void Carousel::SnapTo(int cellIndex) {
 }
 
 void Carousel::Snap(int direction) {
+    // A finger on the row holds it; one resting elsewhere (a thumb on the screen's edge) does not.
     if (count_ == 0 || tweening_ || scrollRect_->IsDragging() ||
-        GetRuntime().Input().IsPointerDown())
+        GetRuntime().Input().IsPressedUnder(GetNode()))
         return;
     SnapTo(NearestCellIndex() + (direction < 0 ? -1 : 1));
 }

@@ -31,9 +31,14 @@ void ScrollRect::SetEnabled(bool on) {
     dragVelocity_ = 0;
 }
 
-void ScrollRect::OnBeginDrag(PointerEventData&) {
+void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (!ActiveAndEnabled()) return;
+    if (IsDraggedByAnotherPointer(e.pointerId)) {
+        if (e.pointerDrag == this) e.pointerDrag = nullptr;
+        return;
+    }
     dragging_ = true;
+    dragPointer_ = e.pointerId;
     velocity = 0;
     dragVelocity_ = 0;
     lastFramePosition_ = position;
@@ -41,7 +46,7 @@ void ScrollRect::OnBeginDrag(PointerEventData&) {
 }
 
 void ScrollRect::OnDrag(PointerEventData& e) {
-    if (!ActiveAndEnabled() || !dragging_) return;
+    if (!ActiveAndEnabled() || !dragging_ || e.pointerId != dragPointer_) return;
     // Content follows the finger: dragging right shows what lies to the left.
     const float moved = -e.delta.x * UnitsPerPixel();
     position += moved;
@@ -56,8 +61,8 @@ void ScrollRect::Update() {
     dragVelocity_ += (frameVelocity - dragVelocity_) * std::min(1.0f, dt * kVelocityFollowRate);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) {
-    if (!dragging_) return;
+void ScrollRect::OnEndDrag(PointerEventData& e) {
+    if (!dragging_ || e.pointerId != dragPointer_) return;
     dragging_ = false;
     velocity = inertia ? dragVelocity_ : 0;
     dragVelocity_ = 0;

@@ -3,6 +3,8 @@
 // ScrollRect: turns horizontal drags into a scroll position, with inertia. It accepts begin, drag
 // and end events handed on by the cells inside it, and can be disabled (events are then ignored)
 // or have its inertia switched off. The carousel on the same node reads and drives its position.
+// One pointer drags it at a time: a drag that begins while another pointer drags it is ignored
+// (and ended, when the rectangle is its target), and the other pointer's events move nothing.
 
 #include <functional>
 
@@ -27,6 +29,10 @@ public:
     float position = 0;
     float velocity = 0;
     bool IsDragging() const { return dragging_; }
+    // Whether a pointer other than `pointerId` drags it now.
+    bool IsDraggedByAnotherPointer(int pointerId) const {
+        return dragging_ && dragPointer_ != pointerId;
+    }
     // Switches the scroll rectangle on or off. Switching it off also ends a drag in progress: the
     // gesture that holds it may never deliver its end-drag (a cell can end a gesture for everyone).
     void SetEnabled(bool on);
@@ -50,6 +56,7 @@ public:
 private:
     float UnitsPerPixel() const;
     bool dragging_ = false;
+    int dragPointer_ = 0;
     float dragVelocity_ = 0;
     float lastFramePosition_ = 0;
 };

@@ -2,9 +2,11 @@
 #include "engine/widgets/UIElement.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
+#include "engine/widgets/Dropdown.h"
 
 namespace sc {
 
@@ -80,6 +82,12 @@ void UIElement::Hide(bool instant) {
     tw.Kill(&n);
     // Touches pass at once, also while the fade runs.
     g.blocksRaycasts = g.interactable = false;
+    // What the element opened closes with it, whichever way it is closed: its drop-down lists,
+    // and the gestures pressed inside it (a finger still on it would act on a hidden screen).
+    std::vector<Dropdown*> lists;
+    n.GetComponentsInChildren(lists);
+    for (Dropdown* list : lists) list->Hide();
+    GetRuntime().Input().EndGesturesUnder(n);
     if (instant || g.alpha <= 0) {
         g.alpha = 0;
         n.localScale = {1, 1, 1};

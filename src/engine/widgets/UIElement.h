@@ -11,6 +11,9 @@
 // touches, still visible as far as IsVisible goes) and come back when it closes, so a page that
 // opened a dialog never shows its controls beside the dialog's. A backdrop (a dialog's dimming
 // background, shown with it, below it) neither covers nor is covered.
+//
+// Hiding an element closes what it opened: the drop-down lists inside it close, and the gestures
+// pressed inside it end.
 
 #include <string>
 

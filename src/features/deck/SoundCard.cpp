@@ -87,6 +87,12 @@ bool SoundCard::IsCurrent() const {
 }
 
 void SoundCard::OnBeginDrag(PointerEventData& e) {
+    // One card is pulled at a time: a drag that begins while another finger pulls a card or
+    // swipes the row is left out, and the first goes on undisturbed.
+    if (deck->IsPulledByAnotherPointer(e.pointerId)) {
+        e.pointerDrag = nullptr;
+        return;
+    }
     log::Info("BeginDrag");
     // A release answers to the pull of its own gesture only: a stale flag from an earlier gesture
     // would spring back (and reset the deck) a card that this gesture never moved.

@@ -10,6 +10,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
 #include "engine/widgets/ParticleEffect.h"
+#include "engine/widgets/ScrollRect.h"
 #include "engine/widgets/UIElement.h"
 #include "features/catalogue/NamingRules.h"
 #include "features/catalogue/PackBuilder.h"
@@ -17,6 +18,7 @@
 #include "features/deck/SoundCard.h"
 #include "features/packs/Pack.h"
 #include "features/packs/PackSelector.h"
+#include "features/shell/ParentalGate.h"
 #include "features/shell/SoundCardApplicationManager.h"
 #include "features/singalong/MicInput.h"
 #include "features/singalong/MicManager.h"
@@ -212,8 +214,8 @@ void SoundCardDeck::Update() {
         return;
     }
     // Whatever dialog is on top closes first, on either screen: the message dialog, the settings
-    // page (also when it was opened from the deck), the premium offer, and the download dialog
-    // once its run has ended (while it runs, the key waits for it).
+    // page (also when it was opened from the deck), the premium offer, the parental gate, and the
+    // download dialog (which stops a run that is going).
     if (CloseTopDialog()) return;
     if (ui.IsVisible("LobbyMode")) {
         popup->Pop(PopupType::ExitConfirm, "Quit.Title", "Quit.Description", true, "");
@@ -226,7 +228,8 @@ bool SoundCardDeck::CloseTopDialog() {
     UIElementManager& ui = GetRuntime().UI();
     const char* top = nullptr;
     std::pair<int, int> topRank{0, 0};
-    for (const char* name : {"Popup", "SettingsPopup", "PremiumPopup", "DownloadPopup"}) {
+    for (const char* name :
+         {"Popup", "SettingsPopup", "PremiumPopup", "DownloadPopup", ParentalGate::kElementName}) {
         UIElement* element = ui.Find(name);
         if (!element || !ui.IsVisible(name)) continue;
         const Node& node = element->GetNode();
@@ -241,7 +244,7 @@ bool SoundCardDeck::CloseTopDialog() {
         ui.Hide("PopupBackground");
     } else if (name == "DownloadPopup") {
         DownloadPopup* download = applicationManager ? applicationManager->downloadPopup : nullptr;
-        if (download && download->CanClose()) download->OnClickClose();
+        if (download) download->OnClickClose();
     } else {
         ui.Hide(name);
     }
@@ -281,6 +284,23 @@ void SoundCardDeck::FadeMusicIn() {
     if (!Bgm->IsPlaying()) Bgm->Play();
     tw.Kill(Bgm);
     tw.Volume(*Bgm, 1, 1);
+}
+
+void SoundCardDeck::OnAppBackground() {
+    if (Bgm) Bgm->Pause();
+}
+
+void SoundCardDeck::OnAppForeground() {
+    if (!isDocked) FadeMusicIn();
+}
+
+bool SoundCardDeck::IsPulledByAnotherPointer(int pointerId) const {
+    const EventSystem& input = GetRuntime().Input();
+    if (scroller->GetScrollRect().IsDraggedByAnotherPointer(pointerId)) return true;
+    for (CarouselCell* cell : scroller->ActiveCells()) {
+        if (input.IsDraggedByAnotherPointer(*static_cast<SoundCard*>(cell), pointerId)) return true;
+    }
+    return false;
 }
 
 void SoundCardDeck::Home() {

@@ -77,6 +77,10 @@ public:
 
     void Start() override;
     void Update() override;
+    // The music stops while the user is away; coming back, it plays again unless a card is in
+    // the dock (where it is silent). The clip and the sing-along are the video controller's.
+    void OnAppBackground() override;
+    void OnAppForeground() override;
 
     // Deck controller.
     void OpenDeck();
@@ -110,6 +114,8 @@ public:
     // Starts the background music and fades it to full volume over 1 s, dropping a fade-out and
     // the pause at its end.
     void FadeMusicIn();
+    // Whether a pointer other than `pointerId` pulls a card or swipes the row now.
+    bool IsPulledByAnotherPointer(int pointerId) const;
     // A flip's turn is running (flip stays unavailable until it ends).
     bool IsFlipping() const { return flipsRunning_ > 0; }
 

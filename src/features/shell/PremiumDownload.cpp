@@ -12,6 +12,9 @@
 // store values (the manager's progress counts, the item's result, the dialog's hand-over). The
 // run itself is a routine on the main thread: it starts an item, waits for its completion flag,
 // and only then starts the next one.
+//
+// The run can be stopped while it goes (CancelPremium): the routine ends, the item under way is
+// given up through its reference, and what that item's handlers report afterwards is dropped.
 
 #include <atomic>
 #include <string>
@@ -77,8 +80,19 @@ void SoundCardApplicationManager::DownloadPremium() {
         premiumHandOver_->owner = this;
     }
     isDownloadCompleted = false;
+    premiumCanceled_ = std::make_shared<std::atomic<bool>>(false);
     downloadPopup->StartDownload();
     premiumRun_ = GetRuntime().Routines().Start(PremiumRun(), this);
+}
+
+void SoundCardApplicationManager::CancelPremium() {
+    if (!IsPremiumRunning()) return;
+    premiumCanceled_->store(true);
+    GetRuntime().Routines().Stop(premiumRun_);
+    premiumRun_ = kNoRoutine;
+    if (premiumItem_) premiumItem_->Cancel();
+    premiumItem_.reset();
+    log::Info("Premium download stopped; the clips stored so far are kept");
 }
 
 Routine SoundCardApplicationManager::PremiumRun() {
@@ -91,6 +105,7 @@ Routine SoundCardApplicationManager::PremiumRun() {
     const std::string dataFolder = context_.device.PersistentDataPath();
     const std::shared_ptr<DownloadPopup::Link> popupLink = downloadPopup->GetLink();
     const std::shared_ptr<PremiumHandOver> handOver = premiumHandOver_;
+    const std::shared_ptr<const std::atomic<bool>> canceled = premiumCanceled_;
     const int count = static_cast<int>(souncCardData->m_Items.size());
 
     for (int index = 0; index < count; ++index) {
@@ -99,6 +114,7 @@ Routine SoundCardApplicationManager::PremiumRun() {
         const std::string destination = LocalVideoUrl(dataFolder, fileName);
         std::shared_ptr<IStorageReference> reference =
             storage_->GetReference(CloudPremiumVideoPath(fileName));
+        premiumItem_ = reference;
 
         downloadPopup->UpdateInfo("Downloading... " + std::to_string(index + 1) + "/" +
                                   std::to_string(count));
@@ -118,7 +134,8 @@ Routine SoundCardApplicationManager::PremiumRun() {
                     owner->isDownloadStarted = true;
                 }
             },
-            [item, popupLink, isLast, fileName](const StorageCompletion& completion) {
+            [item, popupLink, isLast, fileName, canceled](const StorageCompletion& completion) {
+                if (canceled->load()) return;  // the run was stopped: nothing is shown
                 if (!completion.isFaulted && !completion.isCanceled) {
                     if (completion.isNotModified) log::Info("{} is current; kept", fileName);
                     if (isLast) popupLink->SetDownloadCompleted();
@@ -153,6 +170,7 @@ Routine SoundCardApplicationManager::PremiumRun() {
             co_await NextFrame{};
         }
     }
+    premiumItem_.reset();
 }
 
 }  // namespace sc

@@ -78,6 +78,7 @@ SoundCardApplicationManager::SoundCardApplicationManager(AppContext& context)
     Expose("totalByteCount",
            [this] { return FieldValue{static_cast<double>(totalByteCount.load())}; });
     ExposeField("errMsg", &errMsg);
+    Expose("isPremiumRunning", [this] { return FieldValue{IsPremiumRunning()}; });
 }
 
 }  // namespace sc

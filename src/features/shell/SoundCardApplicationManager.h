@@ -22,6 +22,7 @@ class DownloadPopup;
 class Popup;
 class Node;
 class IStorage;
+class IStorageReference;
 struct AppContext;
 
 class SoundCardApplicationManager : public Component {
@@ -54,6 +55,10 @@ public:
     // is going is refused (two runs would write the same files at once).
     void DownloadPremium();
     bool IsPremiumRunning() const;
+    // Stops the run that is going (the dialog's close control, the back key): the item under
+    // way is given up, keeping what it can continue from, and no further item starts. The
+    // clips stored so far stay.
+    void CancelPremium();
 
 private:
     // What the storage client's threads reach this manager through; cleared by the destructor.
@@ -72,6 +77,9 @@ private:
     std::shared_ptr<IStorage> storage_;  // the bucket's client, made at the first run
     std::shared_ptr<PremiumHandOver> premiumHandOver_ = std::make_shared<PremiumHandOver>();
     RoutineId premiumRun_ = kNoRoutine;
+    // The run's item under way, and the flag its handlers read once the run is stopped.
+    std::shared_ptr<IStorageReference> premiumItem_;
+    std::shared_ptr<std::atomic<bool>> premiumCanceled_;
     std::shared_ptr<CatalogueView> catalogueView_;  // shared: its type is complete in one file
 };
 

@@ -32,6 +32,16 @@ void Splash::Update() {
     }
 }
 
+void Splash::OnAppBackground() {
+    pausedAway_ = vp && vp->IsPlaying();
+    if (pausedAway_) vp->Pause();
+}
+
+void Splash::OnAppForeground() {
+    if (pausedAway_ && vp) vp->Play();
+    pausedAway_ = false;
+}
+
 void Splash::OnVideoFinished(IVideoPlayer& player) {
     ++fadesStarted;
     IVideoPlayer* p = &player;

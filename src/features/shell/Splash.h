@@ -2,7 +2,8 @@
 #pragma once
 // Splash: shows the splash clip, and when it ends fades the player's camera alpha to 0 over one
 // second, then loads "MainScene". A clip that never ends (missing or unplayable) keeps the splash
-// on screen; the player logs why.
+// on screen; the player logs why. The clip waits while the user is away from the app and goes on
+// when they come back (it has no play button of its own).
 
 #include <memory>
 
@@ -28,10 +29,13 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnAppBackground() override;
+    void OnAppForeground() override;
     void OnVideoFinished(IVideoPlayer& player);
 
 private:
     std::shared_ptr<IVideoPlayer> player_;
+    bool pausedAway_ = false;  // the clip was playing when the user left
     VideoPlayerView vpView_{[this] { return static_cast<const IVideoPlayer*>(vp); }};
 };
 

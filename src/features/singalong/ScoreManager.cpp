@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "features/singalong/ScoreManager.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "features/catalogue/NamingRules.h"
 #include "features/deck/SoundCard.h"
 #include "features/deck/SoundCardDeck.h"
+#include "features/ui/Popup.h"
 #include "ports/Preferences.h"
 
 namespace sc {
@@ -64,24 +66,73 @@ void ScoreManager::DoScoreEffect(SoundCardDeck& deck) {
         deck.ExitSingALong();
         if (deck.currentSoundCard) deck.currentSoundCard->Refresh();
     };
+    request.notSaved = [&deck](bool noSpace) {
+        if (!deck.popup) return;
+        if (noSpace) {
+            deck.popup->StorageFullPopup();
+        } else {
+            deck.popup->Pop(PopupType::Information, "Notice.Title", "Notice.NotSaved", false, "");
+        }
+    };
     DoScoreEffect(std::move(request));
 }
 
-void ScoreManager::StoreBest(int packIndex, int cardIndex) {
-    if (cardIndex < 0) return;
+bool ScoreManager::StoreBest(int packIndex, int cardIndex, bool& noSpace) {
+    if (cardIndex < 0) return true;
     const std::string key = ScoreKey(packIndex, cardIndex);
-    if (score > prefs_.GetInt(key, 0)) prefs_.SetInt(key, score);
+    try {
+        prefs_.RaiseInt(key, score);
+        return true;
+    } catch (const PreferencesError& e) {
+        noSpace = e.NoSpace();
+        log::Error("Score {} of {} not saved: {}", score, key, e.what());
+    } catch (const std::exception& e) {
+        log::Error("Score {} of {} not saved: {}", score, key, e.what());
+    }
+    return false;
 }
 
 void ScoreManager::DoScoreEffect(Request request) {
-    TweenManager& tw = GetRuntime().Tweens();
     CanvasGroup& group = Group();
     group.interactable = true;
     group.blocksRaycasts = true;
 
     score = std::uniform_int_distribution<int>(kMinScore, kMaxScore)(rng_);
-    StoreBest(request.packIndex, request.cardIndex);
+    bool noSpace = false;
+    std::function<void()> notSaved;
+    if (!StoreBest(request.packIndex, request.cardIndex, noSpace) && request.notSaved) {
+        notSaved = [notSaved = std::move(request.notSaved), noSpace] { notSaved(noSpace); };
+    }
+    // Run once, whichever way the effect ends.
+    const std::function<void()> handBack = [handBack = std::move(request.handBack),
+                                            notSaved = std::move(notSaved),
+                                            done = std::make_shared<bool>(false)] {
+        if (*done) return;
+        *done = true;
+        if (handBack) handBack();
+        if (notSaved) notSaved();
+    };
+    try {
+        RunEffect(handBack);
+    } catch (const std::exception& e) {
+        // Nothing may leave the overlay blocking every touch: the deck gets control back now.
+        log::Error("Score effect stopped: {}", e.what());
+        GetRuntime().Tweens().Kill(&group);
+        group.alpha = 0;
+        StopBlocking();
+        handBack();
+    }
+}
 
+void ScoreManager::StopBlocking() {
+    CanvasGroup& group = Group();
+    group.interactable = false;
+    group.blocksRaycasts = false;
+}
+
+void ScoreManager::RunEffect(std::function<void()> handBack) {
+    TweenManager& tw = GetRuntime().Tweens();
+    CanvasGroup& group = Group();
     if (scoreLabel && scoreLabel->text) {
         scoreLabel->text->SetText(std::to_string(score));
         scoreLabel->text->color = kLabelHidden;
@@ -95,7 +146,7 @@ void ScoreManager::DoScoreEffect(Request request) {
     if (effectImage)
         tw.Scale(*effectImage, 1, kBurstSeconds).SetDelay(kBurstDelay).SetEase(Ease::OutElastic);
 
-    auto next = [this, alive = LifeToken(), handBack = std::move(request.handBack)]() mutable {
+    auto next = [this, alive = LifeToken(), handBack = std::move(handBack)]() mutable {
         if (!alive.expired()) ShowLabel(std::move(handBack));
     };
     if (scoreStar) {
@@ -114,10 +165,10 @@ void ScoreManager::ShowLabel(std::function<void()> handBack) {
     if (scoreLabel && scoreLabel->text) tw.Color(*scoreLabel->text, kLabelShown, kLabelSeconds);
     tw.Fade(group, 0, kOverlayOutSeconds)
         .SetDelay(kHoldSeconds)
-        .OnComplete([&group, handBack = std::move(handBack)] {
-            group.interactable = false;
-            group.blocksRaycasts = false;
-            if (handBack) handBack();
+        .OnComplete([this, alive = LifeToken(), handBack = std::move(handBack)] {
+            if (alive.expired()) return;
+            StopBlocking();
+            handBack();
         });
 }
 

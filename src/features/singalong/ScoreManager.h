@@ -6,6 +6,10 @@
 // and after about 4.6 s hands control back to the deck: sing-along ends and the card cell redraws
 // with its best score. While it shows, its canvas group blocks every touch behind it.
 //
+// A store that cannot write never stops the effect: the score still shows, the failure is one
+// log line, and after the hand-back a short notice says the score was not saved. Whatever goes
+// wrong while the effect is set up, the overlay stops blocking and control goes back at once.
+//
 // Timeline from DoScoreEffect: overlay in 0-1 s, star bounce 0.3-1.1 s, sound at 0.8 s, burst
 // 0.8-2.05 s, label in 1.1-1.6 s, overlay out 4.1-4.6 s, then the hand-back.
 
@@ -48,6 +52,9 @@ public:
         int cardIndex = 0;  // the current card cell's data index
         // Called once the overlay has faded out (the deck: end sing-along, refresh the card).
         std::function<void()> handBack;
+        // Called after the hand-back when the score could not be stored (the deck: the notice);
+        // `noSpace` when the device is full.
+        std::function<void(bool noSpace)> notSaved = nullptr;
     };
 
     explicit ScoreManager(IPreferences& prefs);
@@ -71,8 +78,11 @@ public:
 
 private:
     CanvasGroup& Group();
-    void StoreBest(int packIndex, int cardIndex);
+    // False when the store failed; `noSpace` then says whether the device is full.
+    bool StoreBest(int packIndex, int cardIndex, bool& noSpace);
+    void RunEffect(std::function<void()> handBack);
     void ShowLabel(std::function<void()> handBack);
+    void StopBlocking();
 
     IPreferences& prefs_;
     std::mt19937 rng_{std::random_device{}()};

@@ -33,7 +33,7 @@ void LoadingDots::Start() {
     for (Node* dot : dots) original_pos.push_back(dot->WorldPosition());
 }
 
-void LoadingDots::DOLoading() {
+void LoadingDots::ResetWave() {
     // A dot added after the first enable has no recorded place and is left where it is. The old
     // wave's tweens go too: one more step of theirs would lift a dot again before the new wave
     // reads its height, and the row would drift.
@@ -42,9 +42,19 @@ void LoadingDots::DOLoading() {
         tw.Kill(dots[i]);
         dots[i]->SetWorldPosition(original_pos[i]);
     }
+    if (timer_ != kNoTimer) GetRuntime().Timers().Cancel(timer_);
+    timer_ = kNoTimer;
+}
 
+void LoadingDots::StopLoading() {
+    ResetWave();
+    for (Node* dot : dots) dot->SetActive(false);
+}
+
+void LoadingDots::DOLoading() {
+    ResetWave();
+    for (Node* dot : dots) dot->SetActive(true);
     TimerScheduler& timers = GetRuntime().Timers();
-    if (timer_ != kNoTimer) timers.Cancel(timer_);
     const float waveTime = bounceTime * static_cast<float>(dots.size());
     if (repeatTime < waveTime) repeatTime = waveTime;
     timer_ = timers.Repeat(

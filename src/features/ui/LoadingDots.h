@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 // LoadingDots: the loading indicator's row of dots, bouncing one after another in a wave that
-// repeats at a fixed period. DOLoading puts the dots back where they were first seen and restarts
-// the wave; the wave then runs until the next DOLoading (the video controller hides the indicator
-// by fading its canvas group, not by stopping the wave).
+// repeats at a fixed period. DOLoading puts the dots back where they were first seen, shows them
+// and restarts the wave; the wave then runs until the next DOLoading (the video controller hides
+// the indicator by fading its canvas group) or until StopLoading, which takes the dots away when
+// there is nothing more to wait for (a download that failed).
 
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
 
     void Start() override;
     void DOLoading();
+    void StopLoading();
     void Animate();
 
     // The world positions recorded at first enable, in the order of `dots`.
@@ -33,6 +35,8 @@ public:
     bool IsWaving() const;
 
 private:
+    // Ends the wave and puts the dots back where they were first seen.
+    void ResetWave();
     std::vector<Vec3> original_pos;
     TimerId timer_ = kNoTimer;
 };

@@ -5,7 +5,10 @@
 #include "core/LocalizationService.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Runtime.h"
+#include "engine/widgets/UIElement.h"
+#include "features/shell/ParentalGate.h"
 #include "ports/Device.h"
+#include "ports/Preferences.h"
 
 namespace sc {
 
@@ -67,15 +70,36 @@ void Popup::Negative() {
 }
 
 void Popup::OK() {
-    Hide();
-    if (type_ == PopupType::Update) {
-        context_.device.OpenURL(ExternExtra());
-        isUpdatePopup = true;
+    if (type_ != PopupType::Update) {
+        Hide();
+        return;
     }
+    if (!gate) {
+        OpenStoreLink();
+        return;
+    }
+    const UIElement* shown = GetRuntime().UI().Find("Popup");
+    gate->Ask(
+        [this] {
+            // Another dialog may have taken the notice's place meanwhile.
+            if (type_ == PopupType::Update) OpenStoreLink();
+        },
+        shown);
+}
+
+void Popup::OpenStoreLink() {
+    Hide();
+    context_.device.OpenURL(ExternExtra());
+    isUpdatePopup = true;
 }
 
 void Popup::StorageFullPopup() {
     Pop(PopupType::Information, "Notice.Title", "Notice.Storage", false, "");
+}
+
+void Popup::Start() {
+    if (!context_.prefs.Saves())
+        Pop(PopupType::Information, "Notice.Title", "Notice.NotSaved", false, "");
 }
 
 void Popup::Update() {

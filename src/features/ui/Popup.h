@@ -2,7 +2,9 @@
 #pragma once
 // Popup: the message dialog. It shows a localized title and description with a two-button group
 // (confirm, decline) or a one-button group (OK), and runs a fixed action per dialog kind. It is
-// shown and hidden as the UI elements "PopupBackground" and "Popup".
+// shown and hidden as the UI elements "PopupBackground" and "Popup". The update notice's OK, which
+// opens the store page, waits behind the parental gate when there is one. When the preference
+// store cannot save (a data folder that cannot be written), it says so once, at start.
 
 #include <atomic>
 #include <mutex>
@@ -14,6 +16,7 @@
 namespace sc {
 
 struct AppContext;
+class ParentalGate;
 
 class Popup : public Component {
 public:
@@ -25,6 +28,7 @@ public:
     Node* Description = nullptr;
     Node* ButtonGroupYesNo = nullptr;
     Node* ButtonGroupOK = nullptr;
+    ParentalGate* gate = nullptr;  // set in the scene; may be absent
 
     void Pop(PopupType type, const std::string& titleKey, const std::string& descriptionKey,
              bool isYesNo, const std::string& extra);
@@ -34,6 +38,7 @@ public:
     // Requests the update notice on the next frame; safe from any thread.
     void UpdatePopup() { isUpdatePopup = true; }
     void StorageFullPopup();
+    void Start() override;
     void Update() override;
 
     // The store link the update notice opens; written before UpdatePopup, from any thread.
@@ -47,6 +52,8 @@ public:
 
 private:
     void Hide();
+    // The update notice's OK: hides, opens the store link, and asks for the notice again.
+    void OpenStoreLink();
     AppContext& context_;
     PopupType type_ = PopupType::Information;
     std::string extra_;

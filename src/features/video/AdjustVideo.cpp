@@ -79,6 +79,8 @@ AdjustVideo::AdjustVideo(AppContext& context, std::shared_ptr<IVideoPlayer> play
     Expose("isPlaying", [this] { return FieldValue{videoPlayer && videoPlayer->IsPlaying()}; });
     Expose("startSteps", [this] { return FieldValue{static_cast<double>(startSteps_)}; });
     ExposeField("isLoading", &loading_);
+    ExposeField("isFailed", &failed_);
+    ExposeField("retryIcon", &retryIcon);
 }
 
 AdjustVideo::~AdjustVideo() {
@@ -132,6 +134,7 @@ void AdjustVideo::PrepareMovieLayout() {
     }
     if (loadingIndicator) loadingIndicator->DOLoading();
     SetIndicatorOrder(kLoadingOrder);
+    SetPanelTappable(false);
     loading_ = true;
     if (videoPlayer) videoPlayer->SetTime(beginTime);
 }
@@ -196,6 +199,24 @@ void AdjustVideo::OnPrepareFailed(const std::string& path, const std::string& er
     if (popup) popup->Pop(PopupType::Information, "Notice.Title", "Notice.Internetlost", false, "");
 }
 
+void AdjustVideo::OnAppBackground() {
+    const bool playing = videoPlayer && videoPlayer->IsPlaying();
+    if (!playing && !loading_) return;
+    const bool downloading = loading_ && !preparing_;
+    requestedFile_.clear();  // the download's end issues no command
+    if (!deck) {
+        if (playing) Pause();
+        return;
+    }
+    if (deck->isSing) {
+        deck->ExitSingALong();
+    } else if (downloading) {
+        deck->GoToReady();
+    } else {
+        deck->OnClickPause();
+    }
+}
+
 void AdjustVideo::Pause() {
     videoPlayer->Pause();
     if (preparing_) pausedWhilePreparing_ = true;
@@ -216,6 +237,7 @@ void AdjustVideo::Stop() {
         tw.Fade(*movieCanvasGroup, 0, 0);
     }
     SetIndicatorOrder(kIdleOrder);
+    SetPanelTappable(false);
     if (CanvasGroup* group = IndicatorGroup()) {
         tw.Kill(group);
         tw.Fade(*group, 0, kIndicatorFadeSeconds);
@@ -244,6 +266,7 @@ void AdjustVideo::EventVideoFinished() {
     if (deck && deck->isSing && scoreManager) scoreManager->DoScoreEffect(*deck);
     if (deck) deck->isPause = false;
     SetIndicatorOrder(kIdleOrder);
+    SetPanelTappable(false);
     if (CanvasGroup* group = IndicatorGroup()) {
         tw.Kill(group);
         tw.Fade(*group, 0, kIndicatorFadeSeconds);
@@ -379,6 +402,8 @@ void AdjustVideo::Update() {
                 }
             }
             SetProgressText(error);
+            // The indicator still up for this download: the deck waits for nothing more.
+            if (loading_ && !preparing_) ShowFailure();
         }
     }
     if (isDownloaed) {
@@ -399,7 +424,36 @@ void AdjustVideo::Update() {
     }
 }
 
+void AdjustVideo::ShowFailure() {
+    loading_ = false;
+    if (loadingIndicator) loadingIndicator->StopLoading();
+    SetPanelTappable(true);
+    if (!deck) return;
+    const int i = deck->currentIndex;
+    const bool front = i >= 0 && i < static_cast<int>(deck->list.size()) &&
+                       deck->list[static_cast<size_t>(i)].isFront;
+    if (deck->buttonPlay && deck->buttonPlay->button) deck->buttonPlay->button->interactable = true;
+    if (deck->buttonSing && deck->buttonSing->button)
+        deck->buttonSing->button->interactable = !front;
+}
+
+void AdjustVideo::OnClickRetry() {
+    if (!failed_ || !deck) return;
+    if (deck->isSing) {
+        deck->OnClickSing();
+    } else {
+        deck->OnClickPlay();
+    }
+}
+
 // --- Helpers ---
+
+void AdjustVideo::SetPanelTappable(bool tappable) {
+    failed_ = tappable;
+    if (retryIcon) retryIcon->SetActive(tappable);
+    if (CanvasGroup* group = IndicatorGroup())
+        group->blocksRaycasts = group->interactable = tappable;
+}
 
 CanvasGroup* AdjustVideo::IndicatorGroup() const {
     return loadingIndicator ? loadingIndicator->GetNode().canvasGroup.get() : nullptr;

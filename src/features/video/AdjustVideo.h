@@ -3,7 +3,9 @@
 // AdjustVideo: shows a card's clip. It plays a clip file from the persistent data folder through a
 // video player into the movie surface, shows the loading indicator while the clip is prepared,
 // keeps the position slider in step, reports the end of the clip to the deck, and downloads a
-// missing clip from the cloud bucket with a progress read-out.
+// missing clip from the cloud bucket with a progress read-out. When that download fails, the
+// notice shows and the label keeps the error; the dots stop, play and sing come back, and a tap
+// on the panel (OnClickRetry) or on play tries again.
 
 #include <atomic>
 #include <cstdint>
@@ -53,10 +55,17 @@ public:
     std::atomic<int64_t> bytesTransferred{0};
     std::atomic<int64_t> totalByteCount{0};
     Popup* popup = nullptr;
+    // Shown in the loading panel in place of the dots once a download has failed; may be absent.
+    Node* retryIcon = nullptr;
 
     void Create() override;
     void Start() override;
     void Update() override;
+    // Leaving the app stops what runs: a sing-along is abandoned (its clip never ends, so no
+    // score comes), a clip playing or being prepared pauses as the pause button pauses it, and a
+    // download goes on but starts nothing when it ends. Coming back changes nothing: the clip
+    // waits for play.
+    void OnAppBackground() override;
 
     void Play(const std::string& url);
     bool IsExist(const std::string& url) const;
@@ -69,6 +78,11 @@ public:
     void EventVideoFinished();
     void DownloadFromCloud(const std::string& url);
     Routine playThisURLInVideo(std::string path);
+    // The loading panel's tap after a failed download: the command that asked for the clip,
+    // again.
+    void OnClickRetry();
+    // The panel shows a failed download and takes a tap.
+    bool IsFailed() const { return failed_; }
 
     // The error text of the last failed download ("" when none); guarded for the hand-over.
     std::string ErrMsg() const;
@@ -95,6 +109,10 @@ private:
     void OnDownloadCompleted(const StorageCompletion& completion);
     CanvasGroup* IndicatorGroup() const;
     void SetIndicatorOrder(int order);
+    // The failed download's panel: dots stopped, the retry picture, a tap on the panel tries
+    // again, play and sing usable; or back to a panel that only shows.
+    void ShowFailure();
+    void SetPanelTappable(bool tappable);
     void SetProgressText(const std::string& text);
     std::string ProgressTextNow() const;
 
@@ -106,6 +124,7 @@ private:
     std::string errMsg_;
     int startSteps_ = 0;
     bool loading_ = false;
+    bool failed_ = false;
     bool preparing_ = false;  // a Play is waiting for its clip
     bool pausedWhilePreparing_ = false;
     int playGeneration_ = 0;  // counts the Play calls: the latest one answers for a failure

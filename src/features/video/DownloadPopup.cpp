@@ -40,7 +40,6 @@ DownloadPopup::DownloadPopup(AppContext& context)
     ExposeField("destPath", &destPath);
     Expose("isDownloadCompleted", [this] { return FieldValue{isDownloadCompleted.load()}; });
     ExposeField("buttonClose", &buttonClose);
-    Expose("canClose", [this] { return FieldValue{CanClose()}; });
 }
 
 DownloadPopup::~DownloadPopup() {
@@ -51,8 +50,7 @@ DownloadPopup::~DownloadPopup() {
 
 void DownloadPopup::StartDownload() {
     isDownloadCompleted = false;
-    runStarted_ = true;
-    if (buttonClose) buttonClose->SetActive(false);
+    if (buttonClose) buttonClose->SetActive(true);
     // The closing of an earlier run must not close this one.
     GetRuntime().Routines().Stop(closing_);
     {
@@ -95,7 +93,6 @@ void DownloadPopup::Update() {
         info.swap(link_->pendingInfo_);
     }
     if (info) SetInfoText(*info);
-    if (buttonClose) buttonClose->SetActive(CanClose());
 
     if (!isDownloadCompleted) return;
     UpdateProcess(1);
@@ -105,12 +102,8 @@ void DownloadPopup::Update() {
     closing_ = GetRuntime().Routines().Start(Close(), this);
 }
 
-bool DownloadPopup::CanClose() const {
-    if (!runStarted_) return true;
-    return !applicationManager || !applicationManager->IsPremiumRunning();
-}
-
 void DownloadPopup::OnClickClose() {
+    if (applicationManager) applicationManager->CancelPremium();
     GetRuntime().Routines().Stop(closing_);
     UIElementManager& ui = GetRuntime().UI();
     ui.Hide("DownloadPopup");

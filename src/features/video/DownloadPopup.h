@@ -3,8 +3,9 @@
 // DownloadPopup: the premium download dialog. An info line, a percentage and a marker that
 // travels along a track from -182 to 182. When the run's last item is stored it shows 100%,
 // extracts an optional ZIP archive, says "Download Completed!" and closes itself 1.5 s later.
-// Once the run has ended, completed or not, a close control shows (a failed last item leaves
-// the dialog open, and the child needs a way out); the back key closes it then too.
+// A close control shows all along, and the back key does the same: while the run goes it stops
+// the run (keeping the clips stored so far), since a slow or failing network must not hold the
+// child in the dialog; after a failed last item it is the way out.
 //
 // Workers reach it only through its Link: texts they post are applied to the info line by the
 // next per-frame update, and the completed flag is read there too.
@@ -57,8 +58,8 @@ public:
     std::string localPath;  // a ZIP archive to extract when the run completes ("" for none)
     std::string destPath;   // the folder to extract it into
     std::atomic<bool> isDownloadCompleted{false};
-    Node* buttonClose = nullptr;  // the close control, shown once the run has ended
-    // The manager whose premium run the dialog shows; without one the run counts as ended.
+    Node* buttonClose = nullptr;  // the close control
+    // The manager whose premium run the dialog shows, and stops when it is closed.
     SoundCardApplicationManager* applicationManager = nullptr;
 
     void Update() override;
@@ -67,9 +68,8 @@ public:
     void UpdateInfo(const std::string& text);
     void UpdateProcess(float percent);
     Routine Close();
-    // The run shown has ended (the close control is up).
-    bool CanClose() const;
-    // The close control: hides the dialog and the premium offer under it at once.
+    // The close control and the back key: stops a run that is going, and hides the dialog and
+    // the premium offer under it at once.
     void OnClickClose();
 
     const std::shared_ptr<Link>& GetLink() const { return link_; }
@@ -80,7 +80,6 @@ private:
 
     AppContext& context_;
     std::shared_ptr<Link> link_;
-    bool runStarted_ = false;
     RoutineId closing_ = kNoRoutine;
 };
 

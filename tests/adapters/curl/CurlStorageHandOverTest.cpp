@@ -4,8 +4,10 @@
 // under ThreadSanitizer.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -291,11 +293,12 @@ TEST_F(CurlStorageHandOverTest, AStalledTransferTimesOut) {
 
     EXPECT_TRUE(result->completion.isFaulted);
     const StorageInnerError& error = FirstError(result->completion);
-    EXPECT_EQ(error.kind, StorageErrorKind::CutShort);
-    EXPECT_EQ(error.message, "The download was cut short.");
+    EXPECT_EQ(error.kind, StorageErrorKind::TooSlow);
+    EXPECT_EQ(error.message, "The download was too slow.");
     ASSERT_FALSE(result->reports.empty());
     EXPECT_GT(result->reports.back().bytesTransferred, 0);
-    EXPECT_TRUE(log::HistoryContains("timed out, received")) << "the detail goes to the log";
+    EXPECT_TRUE(log::HistoryContains("slower than 102400 bytes a second for 1 s, received"))
+        << "the detail goes to the log";
     EXPECT_TRUE(DataFolder().empty());
 }
 
@@ -593,6 +596,161 @@ TEST_F(CurlStorageHandOverTest, DestroyingTheStorageCancelsWhatIsOutstanding) {
         EXPECT_FALSE(recorder->completion.isFaulted);
     }
     EXPECT_TRUE(DataFolder().empty()) << "nothing to continue from this server";
+}
+
+TEST_F(CurlStorageHandOverTest, ABadServerCostsNoMoreThanOneClipsBoundAndOneTransfersDeadline) {
+    struct Case {
+        const char* name;
+        HttpFaultServer::Fault fault;
+        int64_t listedSize;  // in the manifest; 0: not listed
+        StorageErrorKind kind;
+        const char* message;
+        bool anyBody;  // some of the body was stored (and reported) before it was stopped
+    };
+    constexpr int64_t kBound = 2 * kMiB;
+    const Case cases[] = {
+        {"endless body without a length, not listed", HttpFaultServer::Endless(), 0,
+         StorageErrorKind::TooLarge, "The server sent a file too large to be a clip.", true},
+        {"endless body without a length, listed", HttpFaultServer::Endless(), kMiB,
+         StorageErrorKind::Damaged, "The download arrived damaged.", true},
+        {"a length past the bound, not listed", HttpFaultServer::Endless(10 * 1024 * kMiB), 0,
+         StorageErrorKind::TooLarge, "The server sent a file too large to be a clip.", false},
+        {"listed past the bound", HttpFaultServer::Endless(), 4 * kMiB, StorageErrorKind::TooLarge,
+         "The server sent a file too large to be a clip.", false},
+        // Stopped by the floor: below 1 KiB/s for a second.
+        {"one byte a second", HttpFaultServer::Trickle(1), 0, StorageErrorKind::TooSlow,
+         "The download was too slow.", true},
+        // Above the floor, but the 512 KiB object at 8 KiB/s would take a minute; its size
+        // allows 0.5 s + 1 s.
+        {"a trickle above the floor", HttpFaultServer::Trickle(8 * 1024), 0,
+         StorageErrorKind::TooSlow, "The download was too slow.", true},
+    };
+    AddObject("videos/a.mp4", 512 * 1024);
+    CurlStorageOptions options = FastOptions();
+    options.maxObjectBytes = kBound;
+    options.lowSpeedLimit = 1024;
+    options.lowSpeedTime = 1s;
+    options.deadlineGrace = 500ms;
+    options.deadlineRate = 512 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log::ClearHistory();
+        server->ClearFaults();
+        server->SetFault("/videos/a.mp4", c.fault);
+        fs::remove(root / "bucket" / "manifest.json");
+        if (c.listedSize > 0) WriteManifest("videos/a.mp4", c.listedSize, std::string(64, 'a'));
+        WriteBytes(root / "data" / "a.mp4", "the previous clip");
+        const int64_t sentBefore = server->SentBytes();
+
+        const auto result = Download("videos/a.mp4", DataUri("a.mp4"), options);
+
+        EXPECT_TRUE(result->completion.isFaulted);
+        EXPECT_EQ(FirstError(result->completion).kind, c.kind);
+        EXPECT_EQ(FirstError(result->completion).message, c.message);
+        EXPECT_EQ(!result->reports.empty(), c.anyBody);
+        for (const StorageProgress& p : result->reports) EXPECT_LE(p.bytesTransferred, kBound);
+        EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), "the previous clip");
+        EXPECT_EQ(DataFolder(), std::set<std::string>{"a.mp4"}) << "nothing of it is left";
+        // What the socket buffers hold beyond the bound, no more: the transfer was stopped.
+        EXPECT_LT(server->SentBytes() - sentBefore, kBound + 32 * kMiB);
+    }
+    EXPECT_TRUE(log::HistoryContains("not done within the 1 s its size allows"));
+}
+
+TEST_F(CurlStorageHandOverTest, StalledTransfersNeverKeepAnotherClipWaiting) {
+    const std::string bytes = AddObject("videos/next.mp4", 100 * 1024);
+    CurlStorageOptions options = FastOptions();
+    options.workerCount = 3;
+    options.maxWorkerCount = 4;
+    options.lowSpeedTime = 60s;
+    std::vector<std::unique_ptr<Recorder>> stalled;
+    Recorder next;
+    {
+        auto storage = CreateCurlStorage(server->BaseUrl(), options);
+        for (int i = 0; i < 3; ++i) {
+            const std::string object = "videos/stall" + std::to_string(i) + ".mp4";
+            AddObject(object, kMiB, i);
+            server->SetFault("/" + object, HttpFaultServer::StallAfter(16 * 1024, 60s));
+            stalled.push_back(std::make_unique<Recorder>());
+            stalled.back()->Start(*storage, object, DataUri("stall" + std::to_string(i) + ".mp4"));
+        }
+        for (auto& recorder : stalled) ASSERT_TRUE(recorder->WaitForProgress());
+        // Every worker is stuck; the clip the child asks for now still comes.
+        next.Start(*storage, "videos/next.mp4", DataUri("next.mp4"));
+        ASSERT_TRUE(next.WaitForCompletion());
+        EXPECT_TRUE(Succeeded(next.completion)) << FirstError(next.completion).message;
+        for (auto& recorder : stalled) EXPECT_EQ(recorder->completions, 0);
+    }
+    EXPECT_EQ(ReadBytes(root / "data" / "next.mp4"), bytes);
+    for (auto& recorder : stalled) EXPECT_TRUE(recorder->completion.isCanceled);
+}
+
+TEST_F(CurlStorageHandOverTest, ACallerThatGivesUpIsToldAtOnceAndACallerThatJoinedGoesOn) {
+    const std::string bytes = AddObject("videos/a.mp4", kMiB);
+    AddObject("videos/b.mp4", kMiB, 2);
+    const std::string next = AddObject("videos/c.mp4", 1000, 3);
+    server->SetFault("/videos/a.mp4", HttpFaultServer::StallAfter(64 * 1024, 1500ms).Times(1));
+    server->SetFault("/videos/b.mp4", HttpFaultServer::StallAfter(64 * 1024, 60s));
+    // One worker: a transfer that did not stop would keep the next download waiting.
+    CurlStorageOptions options = FastOptions();
+    options.lowSpeedTime = 60s;
+    options.workerCount = 1;
+    options.maxWorkerCount = 1;
+    Recorder leaving, staying, alone, after;
+    {
+        auto storage = CreateCurlStorage(server->BaseUrl(), options);
+        auto first = storage->GetReference("videos/a.mp4");
+        first->GetFileAsync(DataUri("a.mp4"), leaving.Progress(), leaving.Completion());
+        ASSERT_TRUE(leaving.WaitForProgress());
+        staying.Start(*storage, "videos/a.mp4", DataUri("a.mp4"));
+        first->Cancel();
+        ASSERT_TRUE(leaving.WaitForCompletion());
+        EXPECT_TRUE(leaving.completion.isCanceled);
+        EXPECT_EQ(staying.completions, 0) << "still stalled, for the caller that stays";
+        ASSERT_TRUE(staying.WaitForCompletion());
+
+        // Nobody else waits for this one: the transfer itself stops, long before its stall ends,
+        // and the worker takes the next download.
+        auto only = storage->GetReference("videos/b.mp4");
+        only->GetFileAsync(DataUri("b.mp4"), alone.Progress(), alone.Completion());
+        ASSERT_TRUE(alone.WaitForProgress());
+        only->Cancel();
+        ASSERT_TRUE(alone.WaitForCompletion());
+        after.Start(*storage, "videos/c.mp4", DataUri("c.mp4"));
+        ASSERT_TRUE(after.WaitForCompletion());
+    }
+    EXPECT_TRUE(Succeeded(staying.completion)) << FirstError(staying.completion).message;
+    EXPECT_TRUE(alone.completion.isCanceled);
+    EXPECT_TRUE(Succeeded(after.completion)) << FirstError(after.completion).message;
+    EXPECT_EQ(leaving.completions + staying.completions + alone.completions, 3);
+    EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), bytes);
+    EXPECT_EQ(ReadBytes(root / "data" / "c.mp4"), next);
+    EXPECT_EQ(DataFolder(), (std::set<std::string>{"a.mp4", "c.mp4"}))
+        << "no validator: nothing to continue";
+}
+
+TEST_F(CurlStorageHandOverTest, AFinishedDownloadIsMovedIntoPlaceWhileItsPartialIsStillLocked) {
+    const std::string bytes = AddObject("videos/a.mp4", 256 * 1024);
+    Recorder other;
+    bool lockedAtRename = false;
+    auto otherCopy = CreateCurlStorage(server->BaseUrl(), FastOptions());
+    CurlStorageOptions options = FastOptions();
+    options.beforeRename = [&](const std::string& partialPath) {
+        const int fd = ::open(partialPath.c_str(), O_RDONLY | O_CLOEXEC);
+        lockedAtRename = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) ::close(fd);
+        // Another copy of the app asks for the same clip at this moment.
+        other.Start(*otherCopy, "videos/a.mp4", DataUri("a.mp4"));
+        other.WaitForCompletion();
+    };
+
+    const auto result = Download("videos/a.mp4", DataUri("a.mp4"), options);
+
+    EXPECT_TRUE(Succeeded(result->completion)) << FirstError(result->completion).message;
+    EXPECT_TRUE(lockedAtRename);
+    EXPECT_EQ(FirstError(other.completion).kind, StorageErrorKind::Busy);
+    EXPECT_EQ(ReadBytes(root / "data" / "a.mp4"), bytes);
+    EXPECT_EQ(DataFolder(), std::set<std::string>{"a.mp4"});
 }
 
 // The bundled demo bucket: the content build writes its manifest, and every clip in it passes

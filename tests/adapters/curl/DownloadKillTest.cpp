@@ -5,10 +5,8 @@
 // one partial and that partial's record is in the folder; each new run continues where the last
 // one stopped, and the last one completes the clip byte for byte.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,9 +16,8 @@
 #include "adapters/curl/CurlStorage.h"
 #include "adapters/curl/StorageTestSupport.h"
 #include "base/Log.h"
+#include "support/ChildProcess.h"
 #include "support/NginxServer.h"
-
-extern char** environ;
 
 namespace sc {
 namespace {
@@ -46,24 +43,9 @@ TEST(DownloadKillChild, DISABLED_Download) {
 }
 
 pid_t SpawnChild(const std::string& bucket, const std::string& destination) {
-    std::vector<std::string> variables = {std::string(kBucketVariable) + "=" + bucket,
-                                          std::string(kDestinationVariable) + "=" + destination};
-    for (char** v = environ; *v != nullptr; ++v) variables.emplace_back(*v);
-    std::vector<char*> env;
-    for (std::string& v : variables) env.push_back(v.data());
-    env.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=DownloadKillChild.DISABLED_Download";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
+    return SpawnChildTest("DownloadKillChild.DISABLED_Download",
+                          {std::string(kBucketVariable) + "=" + bucket,
+                           std::string(kDestinationVariable) + "=" + destination});
 }
 
 int64_t SizeOf(const fs::path& path) {
@@ -90,7 +72,11 @@ TEST(DownloadKillTest, KilledDownloadsNeverLeaveAPartialClipAndTheNextRunResumes
     const fs::path destination = data / "clip.mp4";
     const std::string destinationUri = "file://" + destination.string();
     const std::set<std::string> allowed = {"clip.mp4", "clip.mp4.partial", "clip.mp4.partial.json",
-                                           ".clip-validators.json", ".clip-validators.json.tmp"};
+                                           ".clip-validators.json"};
+    // A run killed while it replaced the validators leaves its temporary file.
+    const auto isAllowed = [&](const std::string& name) {
+        return allowed.count(name) > 0 || name.starts_with(".clip-validators.json.");
+    };
 
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -132,7 +118,7 @@ TEST(DownloadKillTest, KilledDownloadsNeverLeaveAPartialClipAndTheNextRunResumes
         }
 
         const std::set<std::string> names = FolderNames(data);
-        for (const std::string& name : names) EXPECT_TRUE(allowed.count(name)) << name;
+        for (const std::string& name : names) EXPECT_TRUE(isAllowed(name)) << name;
         if (names.count("clip.mp4")) {
             ASSERT_EQ(ReadBytes(destination), clip) << "a clip under its name is a whole one";
             EXPECT_FALSE(names.count("clip.mp4.partial")) << "one copy at a time";
@@ -150,7 +136,7 @@ TEST(DownloadKillTest, KilledDownloadsNeverLeaveAPartialClipAndTheNextRunResumes
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadBytes(destination), clip);
     for (const std::string& name : FolderNames(data)) {
-        EXPECT_TRUE(name == "clip.mp4" || name == ".clip-validators.json") << name;
+        EXPECT_TRUE(name == "clip.mp4" || name.starts_with(".clip-validators.json")) << name;
     }
 
     // Each continued run asked for the rest of what the run before it had kept.

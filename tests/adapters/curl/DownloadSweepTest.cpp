@@ -48,6 +48,8 @@ TEST(DownloadSweepTest, RemovesWhatDownloadsLeftAndNothingElse) {
         {"p1video_05.mp4.partial", 7000, 0h, false},     // no record: cannot be continued
         {"p1video_06.mp4.partial.json", 60, 0h, false},  // a record without its partial
         {".clip-validators.json.tmp", 80, 0h, false},    // a run killed while saving
+        {".clip-validators.json.Ab12Cd", 80, 1h, false},
+        {".clip-validators.json.Xy34Zw", 80, 0h, true},  // another process is saving
     };
     int64_t freed = 0;
     int removed = 0;

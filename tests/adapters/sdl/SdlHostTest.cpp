@@ -114,9 +114,19 @@ TEST_F(SdlHostTest, MouseAndTouchBecomeYUpPointerEvents) {
           Finger(SDL_FINGERUP, 1, fx, fy)},
          1,
          0},
-        {"a second finger is ignored during a gesture",
+        {"a second finger taps while the first is down",
          {Finger(SDL_FINGERDOWN, 1, fx, fy), Finger(SDL_FINGERDOWN, 2, fx, 40.0f / kH),
           Finger(SDL_FINGERUP, 2, fx, 40.0f / kH), Finger(SDL_FINGERUP, 1, fx, fy)},
+         1,
+         1},
+        {"a press whose release was lost gives way to the next one",
+         {Mouse(SDL_MOUSEBUTTONDOWN, 60, 40), Mouse(SDL_MOUSEBUTTONDOWN, 60, 140),
+          Mouse(SDL_MOUSEBUTTONUP, 60, 140)},
+         1,
+         0},
+        {"a finger whose release was lost gives way to its next press",
+         {Finger(SDL_FINGERDOWN, 1, fx, 40.0f / kH), Finger(SDL_FINGERDOWN, 1, fx, fy),
+          Finger(SDL_FINGERUP, 1, fx, fy)},
          1,
          0},
         {"a drag away from the button cancels the click",
@@ -131,6 +141,90 @@ TEST_F(SdlHostTest, MouseAndTouchBecomeYUpPointerEvents) {
         EXPECT_TRUE(Pump(c.events));
         EXPECT_EQ(lowClicks, c.low);
         EXPECT_EQ(highClicks, c.high);
+    }
+}
+
+SDL_Event Window(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+}
+
+SDL_Event App(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    return e;
+}
+
+// What the host tells the sink, as words: "down 1", "up 0", "background", ...
+struct RecordingSink : IInputSink {
+    std::vector<std::string> said;
+    void PointerDown(Vec2, int id) override { said.push_back("down " + std::to_string(id)); }
+    void PointerMove(Vec2, int id) override { said.push_back("move " + std::to_string(id)); }
+    void PointerUp(Vec2, int id) override { said.push_back("up " + std::to_string(id)); }
+    void Wheel(Vec2, Vec2) override {}
+    void BackKey() override {}
+    void ScreenResized(int, int) override {}
+    void WentToBackground() override { said.push_back("background"); }
+    void CameToForeground() override { said.push_back("foreground"); }
+};
+
+TEST(SdlHostWindowTest, LeavingTheAppIsToldOnceAndForgetsTheHeldPointers) {
+    SdlHost host({.headless = true, .width = kW, .height = kH});
+    using Said = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+        Said said;
+    };
+    const Case cases[] = {
+        {"the focus lost and found again",
+         {Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {"background", "foreground"}},
+        {"minimised: back once restored and focused",
+         {Window(SDL_WINDOWEVENT_FOCUS_LOST), Window(SDL_WINDOWEVENT_MINIMIZED),
+          Window(SDL_WINDOWEVENT_RESTORED), Window(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {"background", "foreground"}},
+        {"hidden (a browser tab in the background) and shown",
+         {Window(SDL_WINDOWEVENT_HIDDEN), Window(SDL_WINDOWEVENT_SHOWN)},
+         {"background", "foreground"}},
+        {"a phone's system sends the app away",
+         {App(SDL_APP_WILLENTERBACKGROUND), App(SDL_APP_DIDENTERBACKGROUND),
+          App(SDL_APP_WILLENTERFOREGROUND), App(SDL_APP_DIDENTERFOREGROUND)},
+         {"background", "foreground"}},
+        {"fingers held when the focus goes have no release; a finger that presses again is new",
+         {Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f), Finger(SDL_FINGERDOWN, 2, 0.2f, 0.5f),
+          Window(SDL_WINDOWEVENT_FOCUS_LOST), Finger(SDL_FINGERUP, 1, 0.5f, 0.5f),
+          Finger(SDL_FINGERMOTION, 2, 0.3f, 0.5f), Window(SDL_WINDOWEVENT_FOCUS_GAINED),
+          Finger(SDL_FINGERDOWN, 2, 0.2f, 0.5f), Finger(SDL_FINGERUP, 2, 0.2f, 0.5f)},
+         {"down 1", "down 2", "background", "foreground", "down 1", "up 1"}},
+        {"the mouse held when the window is minimised has no release",
+         {Mouse(SDL_MOUSEBUTTONDOWN, 60, 140), Window(SDL_WINDOWEVENT_MINIMIZED),
+          Mouse(SDL_MOUSEBUTTONUP, 60, 140), Window(SDL_WINDOWEVENT_RESTORED)},
+         {"down 0", "background", "foreground"}},
+        {"a press on a visible window that never said it had the focus brings the app back",
+         {Window(SDL_WINDOWEVENT_FOCUS_LOST), Mouse(SDL_MOUSEBUTTONDOWN, 60, 140),
+          Mouse(SDL_MOUSEBUTTONUP, 60, 140)},
+         {"background", "foreground", "down 0", "up 0"}},
+        {"but not on a minimised one",
+         {Window(SDL_WINDOWEVENT_MINIMIZED), Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f),
+          Window(SDL_WINDOWEVENT_RESTORED)},
+         {"background", "down 1", "foreground"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (SDL_Event e : c.events) SDL_PushEvent(&e);
+        RecordingSink sink;
+        host.PumpEvents(sink);
+        // A finger left down by the case is forgotten with the next focus loss.
+        host.PostWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+        host.PostWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+        host.PumpEvents(sink);
+        sink.said.resize(sink.said.size() - 2);
+        EXPECT_EQ(sink.said, c.said);
+        EXPECT_FALSE(host.InBackground());
     }
 }
 

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "adapters/zip/ZipArchive.h"
+#include "support/PrivateMount.h"
 #include "support/TempDir.h"
 
 namespace sc {
@@ -192,7 +196,117 @@ TEST(ZipArchive, CorruptedEntryDataLeavesNoFileUnderItsName) {
     } catch (const ArchiveError& e) {
         EXPECT_THAT(e.what(), AllOf(HasSubstr(zipPath), HasSubstr("clip.mp4")));
     }
-    EXPECT_EQ(FilesUnder(dest), (std::vector<std::string>{"ok.txt"}));
+    EXPECT_FALSE(fs::exists(dest)) << "nothing of a failed extraction is left";
+}
+
+// A zip whose one deflated entry of `realSize` zero bytes says it holds `statedSize`.
+void MakeLyingZip(const std::string& path, int64_t realSize, uint32_t statedSize) {
+    const std::string zeros(static_cast<size_t>(realSize), '\0');
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_source_t* source = zip_source_buffer(archive, zeros.data(), zeros.size(), 0);
+    ASSERT_GE(zip_file_add(archive, "zeros.bin", source, 0), 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    std::string bytes = ReadBytes(path);
+    const auto patch = [&](size_t at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((statedSize >> (8 * i)) & 0xff);
+    };
+    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
+    patch(22);  // the local header's uncompressed size
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    patch(central + 24);
+    WriteBytes(path, bytes);
+}
+
+// What an archive expands to is bounded, by what it states and by what it really writes; a
+// name it holds twice is named. Each refusal names the archive and the entry, and leaves the
+// destination as it was.
+TEST(ZipArchive, ArchivesPastTheirBoundsAreRefusedAndLeaveNothing) {
+    TempFolder temp;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* mentions;
+    };
+    const auto zip = [](std::vector<Entry> entries) {
+        return [entries](const std::string& path) { MakeZip(path, entries); };
+    };
+    const Case cases[] = {
+        {"an entry larger than an entry may be",
+         zip({{"ok.txt", "x"}, {"big.mp4", std::string(5000, 'b')}}),
+         "entry \"big.mp4\": 5000 bytes, more than the 4000 an entry may have"},
+        {"more in all than an archive may hold",
+         zip({{"a.mp4", std::string(3000, 'a')},
+              {"b.mp4", std::string(3000, 'b')},
+              {"c.mp4", std::string(3000, 'c')}}),
+         "expands to 9000 bytes, more than the 8000"},
+        {"an entry that says 100 bytes and expands to a megabyte",
+         [](const std::string& path) { MakeLyingZip(path, 1024 * 1024, 100); },
+         "entry \"zeros.bin\": expands past 4000 bytes"},
+        {"one name twice",
+         [](const std::string& path) {
+             // libzip refuses to write a duplicate: rename a second entry onto the first's name.
+             MakeZip(path, {{"a.txt", "one"}, {"b.txt", "two"}});
+             std::string bytes = ReadBytes(path);
+             for (size_t at = bytes.find("b.txt"); at != std::string::npos;
+                  at = bytes.find("b.txt"))
+                 bytes[at] = 'a';
+             WriteBytes(path, bytes);
+         },
+         "entry \"a.txt\" is in the archive twice"},
+    };
+    ZipArchive::Limits limits;
+    limits.maxEntryBytes = 4000;
+    limits.maxTotalBytes = 8000;
+    const fs::path dest = temp.File("dest");
+    fs::create_directories(dest);
+    WriteBytes(dest / "kept.txt", "there before");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string zipPath = temp.File("case.zip");
+        ASSERT_NO_FATAL_FAILURE(c.make(zipPath));
+        try {
+            ZipArchive(limits).ExtractToDirectory(zipPath, dest.string());
+            ADD_FAILURE() << "extracted";
+        } catch (const ArchiveError& e) {
+            EXPECT_THAT(e.what(), AllOf(HasSubstr(zipPath), HasSubstr(c.mentions)));
+        }
+        EXPECT_EQ(FilesUnder(dest), (std::vector<std::string>{"kept.txt"}));
+    }
+}
+
+// A disk that fills during the extraction, for real (a tmpfs of the child's own, where mounting
+// is allowed): the reason and the entry are named, and nothing is left.
+TEST(ZipArchive, AFullDiskIsNamedAndLeavesNothing) {
+    TempFolder temp;
+    const std::string zipPath = temp.File("clips.zip");
+    ASSERT_NO_FATAL_FAILURE(MakeZip(zipPath, {{"first.mp4", std::string(300 * 1024, 'a')},
+                                              {"second.mp4", std::string(900 * 1024, 'b')}}));
+    const fs::path disk = temp.File("disk");
+    fs::create_directories(disk);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!test::MountPrivateTmpfs(disk.string(), "1m")) _exit(77);
+        int code = 1;
+        try {
+            ZipArchive().ExtractToDirectory(zipPath, (disk / "dest").string());
+        } catch (const ArchiveError& e) {
+            const std::string what = e.what();
+            const bool named = what.find("second.mp4") != std::string::npos &&
+                               what.find("No space left on device") != std::string::npos;
+            code = named ? (FilesUnder(disk).empty() ? 0 : 4) : 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no right to mount a tmpfs here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: extracted, 2: not named as a full disk, 4: left files";
 }
 
 }  // namespace

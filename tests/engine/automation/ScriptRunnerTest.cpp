@@ -86,6 +86,13 @@ TEST_F(ScriptRunnerTest, FailuresReportTheLineAndWhy) {
         {"screenshot a.png only Demo.nothing\n", 1, "no field or property 'nothing'"},
         {"describe\n", 1, "usage: describe FILE"},
         {"describe frame.json\n", 1, "cannot describe"},
+        {"move 3 10 10\n", 1, "pointer 3 is not pressed"},
+        {"press 1 Demo.button\nrelease 2\n", 2, "pointer 2 is not pressed"},
+        {"press -1 Demo.button\n", 1, "a pointer id is a whole number"},
+        {"press 1 Demo.button 5\n", 1, "expected X"},
+        {"hold Demo.button\n", 1, "usage: hold PATH SECONDS"},
+        {"window minimise\n", 1, "this host has no window to minimise"},
+        {"window shrink\n", 1, "usage: window lose-focus|focus|minimise|restore|hide|show"},
     };
     for (const Case& c : cases) {
         const auto r = runner->Run(c.script);
@@ -93,6 +100,46 @@ TEST_F(ScriptRunnerTest, FailuresReportTheLineAndWhy) {
         EXPECT_EQ(r.line, c.line) << c.script;
         EXPECT_NE(r.message.find(c.message), std::string::npos) << c.script << " -> " << r.message;
     }
+}
+
+TEST_F(ScriptRunnerTest, PointersByIdMoveAtOnceAndHoldTakesItsTime) {
+    // One finger drags the square while another taps the button.
+    auto r = runner->Run(R"(
+        press 1 Demo.square
+        move 1 100 -50 0.2
+        press 2 Demo.button
+        release 2
+        move 1 20 0
+        release 1
+        expect Demo.taps == 1
+        expect Demo.square.x >= 525
+        expect Demo.square.y <= -160
+    )");
+    EXPECT_TRUE(r.ok) << r.line << ": " << r.message;
+    EXPECT_FALSE(rt.Input().IsPointerDown());
+    // A pointer pressed at screen pixels; a press while still pressed loses the old release.
+    const double before = rt.Time();
+    r = runner->Run("press 0 20 20\npress 0 20 20\nrelease 0\nhold Demo.button 0.5\n");
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_TRUE(runner->Evaluate("Demo.taps == 2"));
+    EXPECT_NEAR(rt.Time() - before, 5.0 / 60 + 0.5, 1e-6);
+}
+
+TEST_F(ScriptRunnerTest, WindowChangesGoToTheHostAndTakeAFrame) {
+    std::vector<WindowChange> asked;
+    ScriptHost host;
+    host.runFrame = [this] { rt.RunFrame(); };
+    host.window = [&asked](WindowChange c) { asked.push_back(c); };
+    ScriptRunner windowed(rt, host);
+    const double before = rt.Time();
+    const auto r = windowed.Run(
+        "window lose-focus\nwindow focus\nwindow minimise\nwindow restore\nwindow hide\n"
+        "window show\n");
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(asked, (std::vector<WindowChange>{WindowChange::LoseFocus, WindowChange::Focus,
+                                                WindowChange::Minimise, WindowChange::Restore,
+                                                WindowChange::Hide, WindowChange::Show}));
+    EXPECT_NEAR(rt.Time() - before, 6.0 / 60, 1e-9);
 }
 
 TEST_F(ScriptRunnerTest, WaitUntilTimesOutInAppTimeAndQuitEndsTheScript) {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/input/EventSystem.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
@@ -121,6 +124,106 @@ TEST_F(EventSystemTest, BackKeyIsSeenForOneFrame) {
     EXPECT_TRUE(rt.Input().BackKeyReleasedThisFrame());
     rt.RunFrame();
     EXPECT_FALSE(rt.Input().BackKeyReleasedThisFrame());
+}
+
+// A drag pad beside the button, and a component that hears the app leave and come back.
+struct AppStateRecorder : Component {
+    std::vector<std::string> heard;
+    void OnAppBackground() override { heard.push_back("background"); }
+    void OnAppForeground() override { heard.push_back("foreground"); }
+};
+
+class PointersTest : public EventSystemTest {
+protected:
+    PointersTest() {
+        pad = &rt.FindRoot("canvas")->CreateChild("pad");
+        pad->SetSize(200, 200);
+        pad->anchoredPosition = {600, 0};  // centred at (1560, 540)
+        pad->AddImage();
+        drags = &pad->AddComponent<DragRecorder>();
+        state = &pad->AddComponent<AppStateRecorder>();
+        rt.RunFrame();
+    }
+    // Presses pointer `id` on the pad and drags it by 40 pixels.
+    void DragPad(int id) {
+        rt.Input().PointerDown(padCentre, id);
+        rt.Input().PointerMove(padCentre + Vec2{0, -40}, id);
+    }
+    const Vec2 buttonCentre{960, 540}, padCentre{1560, 540};
+    Node* pad;
+    DragRecorder* drags;
+    AppStateRecorder* state;
+};
+
+TEST_F(PointersTest, EveryPointerHasAGestureOfItsOwn) {
+    DragPad(1);
+    rt.Input().PointerDown(buttonCentre, 2);
+    rt.RunFrame();
+    EXPECT_TRUE(button->button->pressed);
+    EXPECT_TRUE(rt.Input().IsDraggedByAnotherPointer(*drags, 2));
+    EXPECT_FALSE(rt.Input().IsDraggedByAnotherPointer(*drags, 1));
+    rt.Input().PointerUp(buttonCentre, 2);
+    rt.Input().PointerMove(padCentre + Vec2{0, -80}, 1);
+    rt.RunFrame();
+    EXPECT_EQ(clicks, 1) << "the second finger's tap works while the first drags";
+    EXPECT_FALSE(button->button->pressed);
+    EXPECT_EQ(drags->drags, 2);
+    EXPECT_EQ(drags->ends, 0);
+    rt.Input().PointerUp(padCentre + Vec2{0, -80}, 1);
+    rt.RunFrame();
+    EXPECT_EQ(drags->ends, 1);
+    EXPECT_FALSE(rt.Input().IsPointerDown());
+}
+
+TEST_F(PointersTest, AGestureWhoseReleaseWasLostEndsWithoutAClickWhenItsPointerPressesAgain) {
+    // A press on the button and a drag on the pad, neither released.
+    rt.Input().PointerDown(buttonCentre, 0);
+    DragPad(1);
+    rt.RunFrame();
+    // Each pointer presses again: the drag gets its end where the pointer was last seen, the
+    // pressed button no click; the new presses are gestures of their own.
+    rt.Input().PointerDown(padCentre, 0);
+    rt.Input().PointerUp(padCentre, 0);
+    rt.Input().PointerDown(buttonCentre, 1);
+    rt.Input().PointerUp(buttonCentre, 1);
+    rt.RunFrame();
+    EXPECT_EQ(drags->ends, 1);
+    EXPECT_FLOAT_EQ(drags->total.y, -40);
+    EXPECT_EQ(clicks, 1) << "the new tap clicks, the lost press does not";
+    EXPECT_FALSE(button->button->pressed);
+}
+
+TEST_F(PointersTest, LeavingTheAppEndsEveryGestureBeforeTheComponentsHearIt) {
+    DragPad(3);
+    rt.Input().PointerDown(buttonCentre, 4);
+    rt.Input().WentToBackground();
+    rt.Input().PointerUp(buttonCentre, 4);  // the host forgot it: a release that finds nothing
+    rt.RunFrame();
+    EXPECT_TRUE(rt.InBackground());
+    EXPECT_EQ(drags->ends, 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(rt.Input().IsPointerDown());
+    EXPECT_EQ(state->heard, (std::vector<std::string>{"background"}));
+    rt.Input().WentToBackground();  // said twice, heard once
+    rt.Input().CameToForeground();
+    rt.RunFrame();
+    EXPECT_FALSE(rt.InBackground());
+    EXPECT_EQ(state->heard, (std::vector<std::string>{"background", "foreground"}));
+}
+
+TEST_F(PointersTest, HidingAScreenEndsTheGesturesPressedInsideIt) {
+    DragPad(1);
+    rt.Input().PointerDown(buttonCentre, 2);
+    rt.RunFrame();
+    rt.Input().EndGesturesUnder(*pad);
+    EXPECT_EQ(drags->ends, 1);
+    EXPECT_TRUE(rt.Input().IsPointerDown(2));
+    EXPECT_FALSE(rt.Input().IsPointerDown(1));
+    rt.Input().PointerMove(padCentre, 1);  // a pointer whose gesture ended moves nothing
+    rt.Input().PointerUp(buttonCentre, 2);
+    rt.RunFrame();
+    EXPECT_EQ(drags->drags, 1);
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

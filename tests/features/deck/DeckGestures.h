@@ -31,15 +31,16 @@ inline Vec2 CentreOf(const Node& n) {
     return {(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
 }
 
-// One pointer, moved by explicit steps; each call runs the frames that carry its events.
+// One pointer (pointer 0 unless told), moved by explicit steps; each call runs the frames that
+// carry its events.
 class Finger {
 public:
-    Finger(HeadlessApp& app, Vec2 at) : app_(app), at_(at) {
-        app_.Rt().Input().PointerDown(at_);
+    Finger(HeadlessApp& app, Vec2 at, int pointerId = 0) : app_(app), at_(at), id_(pointerId) {
+        app_.Rt().Input().PointerDown(at_, id_);
         app_.Frames(1);
     }
-    Finger(HeadlessApp& app, const std::string& path)
-        : Finger(app, CentreOf(*Require(app, path))) {}
+    Finger(HeadlessApp& app, const std::string& path, int pointerId = 0)
+        : Finger(app, CentreOf(*Require(app, path)), pointerId) {}
     ~Finger() {
         if (down_) Release();
     }
@@ -50,16 +51,18 @@ public:
     Finger& Move(float dx, float dy, int steps = 1) {
         for (int i = 0; i < steps; ++i) {
             at_ = {at_.x + dx, at_.y + dy};
-            app_.Rt().Input().PointerMove(at_);
+            app_.Rt().Input().PointerMove(at_, id_);
             app_.Frames(1);
         }
         return *this;
     }
     void Release() {
-        app_.Rt().Input().PointerUp(at_);
+        app_.Rt().Input().PointerUp(at_, id_);
         app_.Frames(1);
         down_ = false;
     }
+    // The finger's release never comes (the window was left): nothing is sent.
+    void LoseRelease() { down_ = false; }
 
 private:
     static Node* Require(HeadlessApp& app, const std::string& path) {
@@ -69,6 +72,7 @@ private:
     }
     HeadlessApp& app_;
     Vec2 at_;
+    int id_;
     bool down_ = true;
 };
 

@@ -89,7 +89,7 @@ TEST_F(RemoteConfigCheck, AHigherPublishedVersionRaisesTheUpdateNoticeWithTheSto
             EXPECT_TRUE(app.Holds("ui.Popup.visible == true"));
             EXPECT_TRUE(app.Holds("Popup.externExtra == \"https://store.example/soundcards\""));
             EXPECT_TRUE(app.Holds("Popup.Title.text == \"Notice\""));
-            app.Run("tap Popup.ButtonGroupOK.buttonOK\nwait 0.1");
+            app.Run("tap Popup.ButtonGroupOK.buttonOK\nhold ui.ParentalGate.buttonHold 3.2");
             EXPECT_TRUE(app.Holds("log ~ \"Open URL: https://store.example/soundcards\""));
         } else {
             EXPECT_TRUE(app.Holds("Popup.popCount == 0"));

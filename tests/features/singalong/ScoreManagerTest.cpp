@@ -185,6 +185,40 @@ TEST_F(ScoreManagerTest, RunsItsTimelineBlocksTouchesAndHandsBackAfterTheFadeOut
     EXPECT_TRUE(TapReachesBehind());
 }
 
+// A store that cannot write (the disk filled up during the sing-along) costs the saving only: the
+// score shows through the whole effect, the failure is one log line, control goes back on time,
+// touches reach the screen again, and the notice comes after the hand-back.
+TEST_F(ScoreManagerTest, AStoreThatCannotWriteShowsTheScoreAndHandsBackOnTime) {
+    for (const bool noSpace : {true, false}) {
+        SCOPED_TRACE(noSpace ? "disk full" : "cannot write");
+        fake.prefs.failure = PreferencesError("database or disk is full", noSpace);
+        log::ClearHistory();
+        std::optional<bool> noticeSaysFull;
+        int handBacksAtNotice = -1;
+        ScoreManager::Request request = RequestFor(1, 2);
+        request.notSaved = [&](bool full) {
+            noticeSaysFull = full;
+            handBacksAtNotice = handBacks;
+        };
+        const int before = handBacks;
+        const double t0 = rt.Time();
+        manager->DoScoreEffect(std::move(request));
+        EXPECT_EQ(Label().GetText(), std::to_string(manager->score));
+        At(t0, 2.0);
+        EXPECT_FLOAT_EQ(Group().alpha, 1) << "the score shows";
+        EXPECT_FALSE(TapReachesBehind());
+        EXPECT_FALSE(noticeSaysFull.has_value());
+        At(t0, 4.75);
+        EXPECT_EQ(handBacks, before + 1);
+        EXPECT_EQ(noticeSaysFull, noSpace);
+        EXPECT_EQ(handBacksAtNotice, before + 1) << "the notice comes after the hand-back";
+        EXPECT_FALSE(Group().blocksRaycasts);
+        EXPECT_TRUE(TapReachesBehind());
+        EXPECT_EQ(log::HistoryCount("not saved"), 1u);
+        EXPECT_TRUE(fake.prefs.ints.empty());
+    }
+}
+
 TEST_F(ScoreManagerTest, AWinSoundMissingFromTheRegistryIsLoggedAndTheEffectGoesOn) {
     AudioManager::dictionaryAudios().clear();
     log::ClearHistory();

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -126,6 +127,7 @@ public:
         return it == ints.end() ? defaultValue : it->second;
     }
     void SetInt(const std::string& key, int value) override {
+        if (failure) throw *failure;
         ints[key] = value;
         ++writes;
     }
@@ -138,6 +140,7 @@ public:
 
     std::map<std::string, int> ints;
     int writes = 0;
+    std::optional<PreferencesError> failure;  // thrown by every write while set
 };
 
 class NullVideoSystem : public IVideoSystem {

@@ -124,10 +124,12 @@ TEST_F(PopupTest, OkOnTheUpdateNoticeOpensTheLinkAndTheNoticeComesBackUntilTheBa
     popup.UpdatePopup();
     app.Run("wait 0.3");
     const int shown = popup.PopCount();
-    const size_t opened = log::HistoryCount("Open URL: " + link);
-    app.Run("tap Popup.ButtonGroupOK.buttonOK");
-    app.Frames(1);
-    EXPECT_EQ(log::HistoryCount("Open URL: " + link), opened + 1);
+    // Logged without its query, which may carry a token.
+    const std::string logged = "Open URL: https://store.example/soundcards?***";
+    const size_t opened = log::HistoryCount(logged);
+    app.Run("tap Popup.ButtonGroupOK.buttonOK\nhold ui.ParentalGate.buttonHold 3.2");
+    EXPECT_EQ(log::HistoryCount(logged), opened + 1);
+    EXPECT_EQ(log::HistoryCount("popup-test"), 0u);
     EXPECT_EQ(popup.PopCount(), shown + 1);
     EXPECT_TRUE(Shown());
     EXPECT_EQ(popup.Type(), PopupType::Update);

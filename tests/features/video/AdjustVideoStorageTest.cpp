@@ -106,7 +106,7 @@ TEST_P(AdjustVideoBadReplyTest, IsRefusedLeavesNothingAndShowsTheNotice) {
     EXPECT_EQ(scene.popup->PopCount(), 1) << "the notice";
     EXPECT_FALSE(scene.video->IsExist(test::kClip));
     EXPECT_TRUE(DataFolder().empty()) << "nothing is left: " << *DataFolder().begin();
-    EXPECT_FALSE(scene.deck->buttonPlay->button->interactable);
+    EXPECT_TRUE(scene.deck->buttonPlay->button->interactable) << "play tries again";
 }
 
 INSTANTIATE_TEST_SUITE_P(

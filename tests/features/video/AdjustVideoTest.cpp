@@ -264,6 +264,53 @@ TEST_F(AdjustVideoTest, AFailureShowsTheNoticeAndTheErrorTextAlsoBeforeAnyProgre
     EXPECT_EQ(scene.popup->PopCount(), 2);
 }
 
+// After the notice, the panel says what went wrong without waiting dots, and the child can go on:
+// a tap on the panel, or on play, downloads the clip again, and the clip starts once stored.
+TEST_F(AdjustVideoTest, AFailedDownloadStopsTheDotsAndATapOnThePanelOrPlayTriesAgain) {
+    for (const char* retryBy : {"panel", "play"}) {
+        SCOPED_TRACE(retryBy);
+        std::filesystem::remove(rig.DataPath(test::kClip));
+        scene.deck->isSing = false;
+        scene.deck->OnClickPlay();
+        const size_t downloads = rig.storage->Count();
+        EXPECT_TRUE(scene.dots->IsWaving());
+        EXPECT_FALSE(scene.video->IsFailed());
+        scene.video->OnClickRetry();  // nothing to try again yet
+        EXPECT_EQ(rig.storage->Count(), downloads);
+        rig.storage->Last().Fail("aggregate", test::StorageErrorOf("Connection reset"));
+        rig.Frames(1);
+        EXPECT_EQ(scene.Label(), "Connection reset");
+        EXPECT_EQ(Notice(), "The internet connection was lost.");
+        EXPECT_FALSE(scene.dots->IsWaving());
+        EXPECT_FALSE(scene.dots->dots[0]->ActiveSelf());
+        EXPECT_TRUE(scene.video->IsFailed());
+        EXPECT_FALSE(scene.video->IsLoading());
+        EXPECT_TRUE(scene.loading->canvasGroup->blocksRaycasts) << "the panel takes a tap";
+        rig.Frames(20);
+        EXPECT_FLOAT_EQ(scene.LoadingAlpha(), 1) << "the panel and its error stay";
+        EXPECT_TRUE(scene.deck->buttonPlay->button->interactable);
+        EXPECT_TRUE(scene.deck->buttonSing->button->interactable);
+
+        if (std::string(retryBy) == "panel") {
+            scene.video->OnClickRetry();
+        } else {
+            scene.deck->OnClickPlay();
+        }
+        EXPECT_EQ(rig.storage->Count(), downloads + 1);
+        EXPECT_EQ(scene.Label(), "Prepare to download ...");
+        EXPECT_TRUE(scene.dots->IsWaving());
+        EXPECT_TRUE(scene.dots->dots[0]->ActiveSelf());
+        EXPECT_FALSE(scene.video->IsFailed());
+        EXPECT_FALSE(scene.loading->canvasGroup->blocksRaycasts);
+        EXPECT_FALSE(scene.deck->buttonPlay->button->interactable);
+        rig.storage->Last().Progress(kMB, kMB);
+        rig.storage->Last().Succeed();
+        rig.Frames(1);
+        EXPECT_EQ(player->url, rig.DataPath(test::kClip)) << "the stored clip starts";
+        scene.video->Stop();
+    }
+}
+
 TEST_F(AdjustVideoTest, TheErrorTextComesFromTheStorageErrorTheAggregateOrTheCancellation) {
     struct Case {
         const char* name;
@@ -481,6 +528,82 @@ TEST_F(AdjustVideoTest, APauseDuringPreparingHoldsTheClipUntilPlay) {
     EXPECT_TRUE(scene.deck->isPause);
     scene.deck->OnClickPlay();
     EXPECT_TRUE(player->playing);
+}
+
+// Leaving the app (the input system's event, as the window host sends it) stops what runs, and
+// coming back starts nothing: the child taps play.
+TEST_F(AdjustVideoTest, LeavingTheAppPausesTheClipAbandonsASingAlongAndADownloadStartsNothing) {
+    const auto leaveAndComeBack = [this](int framesAway) {
+        rig.runtime.Input().WentToBackground();
+        rig.Frames(1);
+        ASSERT_TRUE(rig.runtime.InBackground());
+        rig.Frames(framesAway);
+        rig.runtime.Input().CameToForeground();
+        rig.Frames(2);
+    };
+    // A playing clip pauses as the pause button pauses it, and stays paused until play.
+    PutClip();
+    scene.deck->isSing = false;
+    scene.deck->OnClickPlay();
+    player->SetPrepared();
+    rig.Frames(1);
+    ASSERT_TRUE(player->playing);
+    leaveAndComeBack(30);
+    EXPECT_FALSE(player->playing);
+    EXPECT_TRUE(scene.deck->isPause);
+    EXPECT_TRUE(scene.deck->buttonPlay->ActiveSelf());
+    EXPECT_FALSE(scene.deck->buttonPause->ActiveSelf());
+    scene.deck->OnClickPlay();
+    EXPECT_TRUE(player->playing) << "play resumes it";
+
+    // A clip still being prepared holds at its first picture.
+    scene.video->Stop();
+    player->prepared = false;
+    scene.deck->isPause = false;
+    scene.deck->OnClickPlay();
+    rig.Frames(1);
+    rig.runtime.Input().WentToBackground();
+    rig.Frames(1);
+    player->SetPrepared();
+    rig.Frames(2);
+    rig.runtime.Input().CameToForeground();
+    rig.Frames(2);
+    EXPECT_EQ(scene.video->StartSteps(), 2);
+    EXPECT_FALSE(player->playing);
+    EXPECT_TRUE(scene.deck->isPause);
+
+    // A sing-along is abandoned: the clip stops, no score comes, the deck is ready again.
+    scene.video->Stop();
+    scene.deck->isPause = false;
+    scene.deck->OnClickSing();
+    player->SetPrepared();
+    rig.Frames(1);
+    ASSERT_TRUE(player->playing);
+    leaveAndComeBack(300);
+    EXPECT_FALSE(player->playing);
+    EXPECT_FALSE(scene.video->IsLoading());
+    EXPECT_EQ(scene.score->score, 0) << "no score effect";
+    EXPECT_TRUE(scene.deck->buttonSing->button->interactable);
+    EXPECT_TRUE(scene.deck->buttonPlay->button->interactable);
+
+    // A download goes on while away, and its clip waits for the next play.
+    std::filesystem::remove(rig.DataPath(test::kClip));
+    scene.deck->isSing = false;
+    scene.deck->OnClickPlay();
+    ASSERT_TRUE(scene.video->IsLoading());
+    const int prepares = player->prepareCalls;
+    rig.runtime.Input().WentToBackground();
+    rig.Frames(1);
+    EXPECT_FALSE(scene.video->IsLoading()) << "the deck is ready, not waiting";
+    EXPECT_TRUE(scene.deck->buttonPlay->button->interactable);
+    rig.storage->Last().Progress(2 * kMB, 2 * kMB);
+    rig.storage->Last().Succeed();
+    rig.Frames(2);
+    rig.runtime.Input().CameToForeground();
+    rig.Frames(2);
+    EXPECT_EQ(player->prepareCalls, prepares) << "nothing started";
+    EXPECT_FALSE(player->playing);
+    EXPECT_EQ(scene.Label(), "");
 }
 
 // Reports from the storage client's threads.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The premium download run and its dialog: items one after another with the count line and the
 // percentage, failures shown in the info line, completion with 100%, the archive step and the
-// close 1.5 s later; an empty catalogue and a second request while a run is going.
+// close 1.5 s later; stopping a run with the close control; an empty catalogue and a second
+// request while a run is going.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "features/shell/SoundCardApplicationManager.h"
 #include "features/video/DownloadPopup.h"
 #include "features/video/VideoTestRig.h"
+#include "support/HttpFaultServer.h"
 #include "support/NginxServer.h"
 
 namespace sc {
@@ -197,42 +199,51 @@ TEST_F(PremiumDownloadTest, AFailingLastItemLeavesTheDialogOpenWithItsErrorText)
     }
 }
 
-// The child always has a way out once the run has ended: a close control, hidden while the run
-// goes on; it closes the dialog and the offer under it.
-TEST_F(PremiumDownloadTest, TheCloseControlShowsOnceTheRunHasEndedFailedOrCompleted) {
+// The child always has a way out, also from a run that a slow network holds up: the close
+// control is there all along; while the run goes it stops it, keeping what was stored.
+TEST_F(PremiumDownloadTest, TheCloseControlIsAlwaysThereAndStopsARunThatIsGoing) {
     const auto closeShown = [this] { return popup->buttonClose->ActiveSelf(); };
-    AddItems(2);
+    AddItems(3);
     manager->DownloadPremium();
-    rig.Frames(2);
-    EXPECT_FALSE(closeShown());
-    rig.storage->At(0).Succeed();
-    rig.Frames(2);
-    EXPECT_FALSE(closeShown());
-    rig.storage->At(1).Fail("aggregate", test::StorageErrorOf("Quota exceeded"));
     rig.Frames(2);
     EXPECT_TRUE(closeShown());
-    EXPECT_TRUE(popup->CanClose());
+    rig.storage->At(0).Succeed("first");
+    rig.Frames(2);
+    ASSERT_EQ(rig.storage->Count(), 2u);
+    rig.storage->At(1).Progress(10, 100);
+
     popup->OnClickClose();
+    EXPECT_TRUE(rig.storage->At(1).cancelRequested);
+    EXPECT_FALSE(rig.storage->At(0).cancelRequested);
+    EXPECT_FALSE(manager->IsPremiumRunning());
     EXPECT_FALSE(Visible("DownloadPopup"));
     EXPECT_FALSE(Visible("PremiumPopup"));
+    EXPECT_TRUE(log::HistoryContains("Premium download stopped"));
+    // The given-up item reports afterwards; nothing more happens.
+    rig.storage->At(1).Cancel();
+    rig.Seconds(2);
+    EXPECT_EQ(rig.storage->Count(), 2u);
+    EXPECT_EQ(manager->errMsg, "");
+    EXPECT_EQ(Info(), "Downloading... 2/3");
+    EXPECT_EQ(ReadFile(rig.DataPath("p1video_01.mp4")), "first");
 
-    // A completed run shows it during the moment before the dialog closes by itself. Closed by
-    // hand and started again at once, the new run is not closed by the old one's closing.
+    // A new run starts from the first item, and a completed run can be closed by hand during
+    // its last moment; the new run after it is not closed by the old one's closing.
     rig.runtime.UI().Show("PremiumPopup");
     manager->DownloadPremium();
-    rig.Frames(1);
-    EXPECT_FALSE(closeShown());
-    rig.storage->At(2).Succeed();
-    rig.Frames(1);
-    rig.storage->At(3).Succeed();
-    rig.Frames(2);
+    ASSERT_EQ(rig.storage->Count(), 3u);
+    EXPECT_EQ(Info(), "Downloading... 1/3");
+    for (size_t i = 2; i < 5; ++i) {
+        rig.storage->At(i).Succeed();
+        rig.Frames(1);
+    }
     EXPECT_EQ(Info(), "Download Completed!");
     EXPECT_TRUE(closeShown());
     popup->OnClickClose();
     manager->DownloadPremium();
     rig.Seconds(2);
     EXPECT_TRUE(Visible("DownloadPopup"));
-    EXPECT_FALSE(closeShown());
+    EXPECT_TRUE(manager->IsPremiumRunning());
 }
 
 TEST_F(PremiumDownloadTest, AnEmptyCatalogueShowsTheDialogAndNeverCompletes) {
@@ -351,6 +362,43 @@ TEST_F(PremiumDownloadTest, AReRunOverAnUnchangedBucketTransfersNothingAndReplac
     EXPECT_EQ(requests[8].status, 304);
     EXPECT_EQ(ReadFile(rig.DataPath("p1video_02.mp4")),
               "clip 2, new" + std::string(64 * 1024, 'x'));
+}
+
+// Stopped while the server stalls, with the real storage client: the transfer ends at once, the
+// clip stored before it stays, and no further item is asked for.
+TEST_F(PremiumDownloadTest, ARunStoppedDuringAStallEndsItsTransferAndKeepsWhatWasStored) {
+    test::TempDir bucket("sc-premium-stall");
+    for (int i = 1; i <= 3; ++i)
+        bucket.Write("premiums/p1video_0" + std::to_string(i) + ".mp4",
+                     std::string(64 * 1024, 'c'));
+    HttpFaultServer server(bucket.Path());
+    server.SetFault("/premiums/p1video_02.mp4",
+                    HttpFaultServer::StallAfter(16 * 1024, std::chrono::seconds(60)));
+    CurlStorageOptions options;
+    options.syncBeforeRename = false;
+    options.lowSpeedTime = std::chrono::seconds(60);
+    const std::shared_ptr<IStorage> storage = CreateCurlStorage(server.BaseUrl(), options);
+    rig.context.storageFor = [storage](const std::string&) { return storage; };
+    AddItems(3);
+    manager->DownloadPremium();
+    const auto framesUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            rig.Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(framesUntil(
+        [&] { return manager->bytesTransferred > 0 && Info() == "Downloading... 2/3"; }));
+
+    popup->OnClickClose();
+    EXPECT_TRUE(framesUntil([&] { return storage->PendingDownloads() == 0; }));
+    rig.Seconds(1);
+    EXPECT_EQ(server.RequestCount("/premiums/p1video_03.mp4"), 0);
+    EXPECT_TRUE(std::filesystem::exists(rig.DataPath("p1video_01.mp4")));
+    EXPECT_FALSE(std::filesystem::exists(rig.DataPath("p1video_02.mp4")));
+    EXPECT_FALSE(Visible("DownloadPopup"));
 }
 
 // Completion handlers called from the storage client's threads.
