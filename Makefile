@@ -1,24 +1,36 @@
+# SPDX-License-Identifier: Apache-2.0
 # The two quick-start commands: `make run` and `make test`. Both install what is missing first.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build bootstrap bench bench-report format package fuzz
+.PHONY: run test build configure bootstrap bench bench-report format package package-check fuzz
 
 bootstrap:
 	@bash scripts/bootstrap.sh
 
-build: bootstrap
+configure: bootstrap
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOUNDCARDS_WERROR=ON >/dev/null
+
+# Everything: the programs, the tests and the benchmarks.
+build: configure
 	@cmake --build build -j$(JOBS)
 
-run: build
+# Only the app and its content.
+run: configure
+	@cmake --build build -j$(JOBS) --target soundcards
 	@bash scripts/run.sh
 
 test: bootstrap
 	@bash scripts/test.sh
 
-# The Debian package, build/soundcards_VERSION_ARCH.deb (CPack; see docs/DEPLOYING.md).
-package: build
-	@cmake --build build --target package
+# The Debian packages soundcards and soundcards-data in build-package/, built with Debian's
+# hardening flags and reproducibly (see docs/DEPLOYING.md); only the programs and the content.
+package: bootstrap
+	@JOBS=$(JOBS) bash packaging/build_package.sh build-package
+
+# The packages of the last commit built in two clones and compared byte for byte, then lintian and
+# the metainfo's validation with its network check (packaging/test_reproducible.sh).
+package-check: bootstrap
+	@JOBS=$(JOBS) bash packaging/test_reproducible.sh build-repro
 
 # Long fuzzing: every target for FUZZ_SECONDS (default 600) from its corpus, JOBS at a time, in the
 # clang ASan+UBSan build that `make test` also uses. See docs/TESTING.md.
@@ -30,12 +42,12 @@ fuzz: bootstrap
 	@cmake --build build-asan -j$(JOBS) --target fuzz_targets
 	@JOBS=$(JOBS) bash fuzz/run.sh long build-asan $(FUZZ_SECONDS)
 
-bench: build
-	@cmake --build build -j$(JOBS) --target soundcards_bench
+bench: configure
+	@cmake --build build -j$(JOBS) --target soundcards soundcards_bench
 	@./build/soundcards_bench
 
 # Every row of docs/PERFORMANCE.md with its reference, measured in the same run (Xvfb for windows).
-bench-report: build
+bench-report: configure
 	@cmake --build build -j$(JOBS) --target soundcards sc_startup_floor sc_play_clip soundcards_bench
 	@/usr/bin/python3 bench/bench_report.py --build build
 

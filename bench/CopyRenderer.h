@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A renderer for measuring decoding and upload: its streaming textures copy each picture's planes
 // into memory, as an upload to a texture does, and nothing is drawn. Shared by the media

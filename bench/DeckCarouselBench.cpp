@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One frame of the deck's card carousel while a finger drags the row back and forth over its first
 // cards: the runtime, a non-looping carousel laid out like the deck's (529-unit cells in a
 // 1920-wide view) and a data source of N simple cells. The work per frame should depend on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One frame of the engine: 1,000 nodes under a canvas with 10,000 running tweens (moves, fades,
 // scales, colours), no drawing. Compare with the 16.7 ms frame budget.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading one generated localization file of N rows (3 languages, every fifth text quoted with
 // commas and a line break, markers in others). Reading is one pass over the text, so the time
 // should grow linearly with N.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Clip playback cost: our player decoding a clip and uploading every picture (to a texture double
 // that copies the planes, as a streaming texture upload would) against the ffmpeg tool decoding
 // the same file to the null muxer, both on one decoding thread, in the same run. Clips of about

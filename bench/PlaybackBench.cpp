@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole-app playback cost: the real binary, headless, docks the first card and plays its demo clip
 // to the end, against `ffmpeg -threads 1 -i CLIP -f null -` decoding the same clip, in the same
 // run. Both are child processes measured by their own CPU time and peak resident memory (wait4).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One frame of the draw pass at 1920x1080 through the SDL adapter on the software renderer
 // (offscreen driver): 200 textured nodes from a PNG page, upright and rotated; a third of them
 // fading. BM_DrawFrame draws every frame; BM_SkipUnchangedFrame is what a frame that shows nothing

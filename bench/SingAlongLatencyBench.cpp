@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Voice to bar: how long a sound takes from the microphone to the sing-along's bars, on SDL's real
 // capture and output threads (the disk driver reads a file as the capture device, in real time)
 // with the main thread running frames at 60 per second, for capture blocks of 256, 512 and 1024

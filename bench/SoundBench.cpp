@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decoding the shipped sounds (the demo content's Sounds folder) into the mixer's format, one after
 // another on one thread: what start-up spends on them, spread over its decoding threads.
 

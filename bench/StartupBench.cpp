@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Start-up cost of the application in this process (whole-process figures, with the peak
 // memory, come from bench/startup_process.py).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The libcurl storage client against the curl command-line tool, both fetching from the same
 // nginx (started here on a loopback port) in the same run, into a folder on the same disk:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Tween engine: one TweenManager::Update with 10,000 running tweens on 1,000 nodes (a mix of local
 // y moves, image fades and scales). The per-update median is the figure to watch; the aim is well
 // under a millisecond, with no allocation per update.

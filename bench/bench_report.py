@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Runs each measurement of docs/PERFORMANCE.md with its reference in the same run, and writes it.
 
     python3 bench/bench_report.py [--build build] [--out docs/PERFORMANCE.md] [--runs N]

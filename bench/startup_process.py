@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Whole-process start-up time and peak memory of the soundcards binary, headless.
 
     python3 bench/startup_process.py BUILD/soundcards CONTENT_DIR [--runs N]

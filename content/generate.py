@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Generates the demo content: the interface and the sources of the demo packs.
 
     python3 content/generate.py --stage BUILD/content-stage [--jobs N]
@@ -113,7 +114,9 @@ def EffectsJob(job):
 
 
 def BgmJob(job):
-    audio.WriteWav(Path(job["out"]) / "Sounds" / "bgm.wav", [audio.Bgm()])
+    wav = Path(job["work"]) / "bgm.wav"
+    audio.WriteWav(wav, [audio.Bgm()])
+    clips.Music(job["ffmpeg"], wav, Path(job["out"]) / "Sounds" / "bgm.ogg")
     return "bgm"
 
 
@@ -192,7 +195,7 @@ def _Verify(stage, packs):
         for card in pack.cards:
             for rel in (card.front, card.back, card.clip, card.sound):
                 missing.append(f"sources/{rel}")
-    for rel in ("Splash/splash.mp4", "Sounds/bgm.wav", "Sounds/dock.wav", "Sounds/undock.wav",
+    for rel in ("Splash/splash.mp4", "Sounds/bgm.ogg", "Sounds/dock.wav", "Sounds/undock.wav",
                 "Sounds/flip.wav", "Sounds/sound_win2.wav", "Images/UI.json",
                 "RemoteConfig.json", "Layouts/lobby.json", "Layouts/deck.json",
                 "Layouts/dialogs.json"):

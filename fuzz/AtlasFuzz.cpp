@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sprite atlas manifest with its page bytes, through the real picture decoder. The input is
 // the manifest's text, a NUL byte, then the bytes of the one page file "Cards_0.png". Every sprite
 // the manifest names is asked for, half of the inputs inside a batch (decoded on a worker thread).

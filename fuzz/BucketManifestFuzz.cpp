@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bucket manifest on arbitrary text: it is read or refused with one std::runtime_error, and a
 // manifest that reads lists every object of the document with its size and SHA-256 as given
 // (found with or without a leading '/').

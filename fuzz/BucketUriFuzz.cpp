@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bucket addresses and file URIs through the storage client's public functions: an address is
 // parsed or refused with one std::invalid_argument and forms object URLs without fault, and an
 // absolute path turned into a file URI reads back as the same path (up to "." and "//", which a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The catalogue loader on arbitrary JSON, through to the pack and card models and every name
 // formed from them. A catalogue that loads must build its packs without error: the loader's
 // checks are what the pack selector and the deck rely on.

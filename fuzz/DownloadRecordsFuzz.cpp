@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What downloads keep in the data folder, on arbitrary bytes: a partial download's record
 // ("NAME.partial.json") and the stored validators (".clip-validators.json"). A record that reads
 // reads back the same when written again and names a validator to continue with; a damaged

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Helpers shared by the fuzz targets: a scratch folder per process and a failure that libFuzzer
 // reports as a crash (with the input saved).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The screen layout reader on arbitrary text: a base file and, after a NUL byte, a variant file
 // of changes. Reading either fails with one LayoutError (naming the file), or the layout builds
 // its nodes and templates without any other error.

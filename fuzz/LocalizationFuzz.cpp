@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The localization reader on arbitrary file text: it either reads the file or throws one
 // LocalizationError; every key it read can be looked up in every language of the header.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pack builder's manifest (TOML) on arbitrary text. Reading reports what it cannot read as
 // problems and keeps the rest (what the values mean is the builder's to check): every problem
 // says what is wrong at a line the file has, a file that does not read as TOML is a problem,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WAVE files read directly (the sounds at start-up), on arbitrary bytes: a file is read or left
 // to the general decoder, and one that is read has a usable layout and whole frames no larger
 // than the file.

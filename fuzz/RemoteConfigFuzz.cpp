@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The remote configuration document, fetched from a file:// address by the real client: any
 // bytes end the fetch as completed (a JSON object) or faulted, and the values then read back.
 

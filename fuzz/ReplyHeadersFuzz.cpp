@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The header lines of an HTTP reply, as a download reads them (status line, ETag, Last-Modified,
 // Content-Range, Content-MD5, x-goog-hash), on arbitrary bytes split into lines. Properties: the
 // values kept carry no surrounding blanks and no control bytes (they go back to the server in

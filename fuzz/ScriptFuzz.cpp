@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The automation script reader on arbitrary text, run against a small live scene (a canvas with a
 // button and a label) on the virtual clock, with frames capped so that long waits end. Any text
 // runs to its end, to `quit`, or to one failing line: that line's number and text, and a reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The settings file (TOML) as `--config FILE`: it is read or refused with one SettingsError.
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What every extraction must keep to, whatever the archive: nothing outside the destination.
 

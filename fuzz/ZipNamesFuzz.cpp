@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ZIP extraction of well-formed archives whose entry names (and kinds) come from the input: every
 // name either lands inside the destination or refuses the whole archive before anything is
 // written. The archive is built with libzip, names stored byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ZIP extraction of arbitrary bytes: the archive is extracted or refused with one ArchiveError,
 // and nothing is ever written outside the destination folder.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs the fuzz targets of a build made with -DSC_FUZZ=ON.
 #   fuzz/run.sh smoke BUILD_DIR [RUNS]     each target replays its corpus, then RUNS more inputs
 #                                          (default 2000): a quick check for regressions

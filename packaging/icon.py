@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Draws the application icon: a scalable SVG and PNGs of the hicolor sizes, from one shape list.
 
     python3 packaging/icon.py --out DIR --name ID

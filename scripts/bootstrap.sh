@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages the build, the tests and the content generator need, when any is
 # missing. Safe to run again: it only calls apt-get when dpkg reports something absent.
 set -euo pipefail
@@ -12,8 +13,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
   ffmpeg espeak-ng python3 python3-pil python3-numpy curl
   libfontconfig-dev clang libclang-rt-14-dev ccache clang-format
-  nginx-light xvfb xfonts-base
-  help2man desktop-file-utils appstream dpkg-dev file
+  nginx-light xvfb xfonts-base openbox x11-utils
+  help2man desktop-file-utils appstream dpkg-dev file lintian
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Checks every #include of the tree against the layers of src/LAYERS, by its text.
 
   scripts/check_includes.py [--root DIR] [FILE...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Starts the app on the bundled demo content: in a window when there is a display, otherwise the
 # headless demo tour, whose screenshots land in out/tour/.
 set -euo pipefail

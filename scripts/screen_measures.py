@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Measures every screen of scripts/screens.txt at several window sizes and languages.
 
   scripts/screen_measures.py --bin build/soundcards --content build/content --out DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: Apache-2.0
 """Screenshots of every screen, and a pixel-by-pixel comparison of two sets of them.
 
   scripts/screens.py shoot --bin build/soundcards --content build/content --out DIR
@@ -48,7 +49,7 @@ def Shoot(args):
     out.mkdir(parents=True, exist_ok=True)
     content = Path(args.content).resolve()
     Run(args.bin, content, out, "screens.txt",
-        ["--mic-wav", str(content / "Sounds" / "bgm.wav")], args)
+        ["--mic-wav", str(content / "Sounds" / "bgm.ogg")], args)
     Run(args.bin, content, out, "screens_update.txt", ["--app-version", "0.0.1"], args)
     print(f"screenshots in {out}: {', '.join(sorted(p.name for p in out.glob('*.png')))}")
 

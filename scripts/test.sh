@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds and runs every test, stage by stage, with the time each stage took:
-#   0. every C++ file formatted with the project's .clang-format, and every include within the
-#      layer rules of src/LAYERS (scripts/check_includes.py);
+#   0. every C++ file formatted with the project's .clang-format, every include within the
+#      layer rules of src/LAYERS (scripts/check_includes.py), and every file of code naming its
+#      licence (scripts/check_licences.py);
 #   1. the normal build (GCC) and the whole suite, kill tests included;
-#   2. the content generator's tests;
+#   2. the content generator's tests, and the Debian packages: built once as `make package` does,
+#      lintian-clean, the metainfo valid with appstreamcli's network check, nothing in them that
+#      would differ in another folder (packaging/test_reproducible.sh --one-build; the full
+#      comparison of two clones' builds is `make package-check`, two more builds of the app);
 #   3. one clang build with AddressSanitizer + UndefinedBehaviorSanitizer whose libraries also
 #      carry libFuzzer's coverage: the whole suite under both sanitizers, then a smoke run of
 #      every fuzz target from its corpus;
@@ -61,6 +66,9 @@ stage "layer rules of every include (scripts/check_includes.py)"
 /usr/bin/python3 scripts/check_includes.py
 /usr/bin/python3 -m unittest discover -s scripts/tests -q
 
+stage "licence line of every file of code (scripts/check_licences.py)"
+/usr/bin/python3 scripts/check_licences.py
+
 stage "normal build (GCC)"
 build build "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 stage "normal suite"
@@ -68,6 +76,9 @@ stage "normal suite"
 
 stage "content generator tests"
 /usr/bin/python3 -m unittest discover -s content/tests -q
+
+stage "Debian packages (one build, lintian, reproducibility checks)"
+JOBS=$jobs bash packaging/test_reproducible.sh --one-build build-package
 
 # Debug with -O1: assertions on, and fast enough for the suite and the fuzzers.
 stage "ASan+UBSan build (clang, with fuzz targets)"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A decode driver: plays a clip through the app's video system as fast as it decodes, a number of
 // times, and uploads every picture (into a texture that copies the planes, as a streaming texture
 // upload does), with the sound track decoded into a silent mixer. bench/bench_report.py starts it

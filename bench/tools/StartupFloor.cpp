@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The floor of start-up: a program that loads the same libraries as soundcards (SDL2 with its
 // image and font libraries, FFmpeg, libcurl, SQLite, libzip), opens the same offscreen window with
 // SDL's software renderer and presents one frame, then prints the line the app prints at the end

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Sprite atlas packer: shelf packing onto PNG pages of at most 2048x2048.
 
 The manifest maps each sprite name to its page and its rectangle, x and y from the page's

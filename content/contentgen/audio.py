@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Sound synthesis and the spoken words.
 
 Everything is made here: effects and music from a small wavetable synthesiser, words from the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Card, pack-cell, clip and splash layouts built around the pictures.
 
 A picture is drawn once per card at `kPictureSize` and scaled down for each layout, so the card

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The one error type of the generator: a problem the user can fix, with a clear message."""
 
 

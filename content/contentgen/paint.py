@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Drawing helpers: a supersampled pen with cartoon outlines, colours and fonts.
 
 Every picture of the content pack is drawn with Pillow primitives through `Pen`. A pen works in a

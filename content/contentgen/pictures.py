@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The card pictures: one drawing function per picture name, in a 0..100 unit square (y down).
 
 Each function only draws the subject on a transparent canvas; the card, pack and clip layouts add

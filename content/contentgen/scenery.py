@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Pack screen backgrounds: soft, drawn scenery, one kind per pack theme (960x540)."""
 
 import math

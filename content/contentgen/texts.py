@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The authored texts: the packs to draw (content/packs.toml with content/art.toml) and the
 localization tables.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """Interface sprites: candy-style round buttons with white icons, pills, panels and effects.
 
 Buttons that carry a localized caption (start, yes, no, ok) are left without text: the app draws

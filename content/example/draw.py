@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Draws the example pack's sources (content/example/pond/) with the demo generator's pictures.
 
     python3 content/example/draw.py

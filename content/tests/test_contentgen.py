@@ -1,9 +1,12 @@
+# SPDX-License-Identifier: Apache-2.0
 """Tests of the content generator: the authored-file checks, the atlas packer and one small run.
 
     /usr/bin/python3 -m unittest discover -s content/tests
 """
 
+import array
 import json
+import math
 import os
 import random
 import shutil
@@ -18,7 +21,7 @@ sys.path.insert(0, str(CONTENT))
 
 from PIL import Image  # noqa: E402
 
-from contentgen import atlas, texts  # noqa: E402
+from contentgen import atlas, audio, texts  # noqa: E402
 from contentgen.errors import ContentError  # noqa: E402
 
 HEADER = "Key,English,Korean,Indonesian\n"
@@ -294,7 +297,8 @@ sound = "s/cat.wav"
         for name in ("button_play", "toy_ko", "toy_other", "white", "progress_car"):
             self.assertIn(name, doc["sprites"])
         self.assertEqual(sorted(p.name for p in (interface / "Sounds").iterdir()),
-                         ["bgm.wav", "dock.wav", "flip.wav", "sound_win2.wav", "undock.wav"])
+                         ["bgm.ogg", "dock.wav", "flip.wav", "sound_win2.wav", "undock.wav"])
+        self._CheckMusic(interface / "Sounds" / "bgm.ogg")
         self.assertEqual(sorted(p.name for p in (interface / "Localization").iterdir()),
                          sorted(p.name for p in (CONTENT / "localization").glob("*.csv")))
         self.assertFalse((interface / "Catalogue.json").exists())
@@ -306,6 +310,19 @@ sound = "s/cat.wav"
         self.assertEqual((video["width"], video["height"], video["pix_fmt"]), (1280, 720, "yuv420p"))
         self.assertEqual(sound["codec_name"], "aac")
         self.assertEqual([p.name for p in self.dir.iterdir() if p.name.startswith(".")], [])
+
+    def _CheckMusic(self, path):
+        """The compressed music decodes to the synthesiser's loop: every sample of it, in place
+        (a shifted or padded loop would click at its seam), with only the codec's faint noise."""
+        raw = subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", str(path),
+                              "-f", "s16le", "-ac", "1", "-ar", "44100", "-"],
+                             capture_output=True, check=True).stdout
+        decoded = array.array("h", raw)
+        made = audio.Bgm()
+        self.assertEqual(len(decoded), len(made))
+        signal = sum(v * v for v in made)
+        noise = sum((v - d / 32767) ** 2 for v, d in zip(made, decoded))
+        self.assertGreater(10 * math.log10(signal / noise), 30, "signal-to-noise ratio in dB")
 
     def test_broken_layout_stops_the_build_naming_it(self):
         src = self._Source()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The include check on a small tree: each way an include used to slip past the layer libraries."""
 
 import shutil

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 """The screen measures on small made-up frames: each fault they exist to catch, and its mend."""
 
 import json

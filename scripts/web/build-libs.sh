@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the C libraries that the browser build links, for WebAssembly with Debian's emscripten,
 # from Debian's own source packages (apt-get source), into a prefix of static libraries with
 # include/, lib/ and lib/pkgconfig/. The prefix is named by a hash of the source versions, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Prints deb822 `deb-src` stanzas mirroring the machine's Debian `deb` entries.
 
 build-libs.sh writes the output to a sources file of its own when apt knows no source index yet,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Lifetime: a token that lives exactly as long as the object that holds it. Tweens, routines and
 // timed calls keep a weak reference to their target's token, so that work for a destroyed object is

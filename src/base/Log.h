@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Logging on spdlog. Every line also goes to an in-memory history that the headless automation
 // (`log ~ "TEXT"`) and the tests read. Lines the product names ("End Video") are logged at info.

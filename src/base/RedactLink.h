@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A link made fit for the log: a user name or password in it and its query (which may carry a
 // token) become "***", and its fragment goes, as the storage client writes the bucket's address.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The thread that owns an object (the main thread, for the UI tree, tweens and UI elements): in
 // debug and sanitizer builds their entry points check that they are called on it, and a call from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // AppContext: the services that main.cpp builds and hands to the product's components. Components
 // keep a reference to it; nothing here is global.

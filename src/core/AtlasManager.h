@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // AtlasManager: the single-instance registry of the card atlas, under the key "Cards". The first
 // one created becomes the instance for the whole run and survives scene changes; a later copy

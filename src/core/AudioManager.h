@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // AudioManager: the single-instance registry of every sound clip of the "Sounds" folder, keyed by
 // the clip's name (file name without folder or extension). Play puts a clip on the effects source

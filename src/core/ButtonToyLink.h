@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ButtonToyLink: swaps the toy-shop button's picture with the user-interface language: `buttonKO`
 // while the language is exactly "Korean", `buttonNonKO` otherwise. The address the button opens

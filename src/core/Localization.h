@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Localization: reads the text tables from the "Localization" folder when created and sets the
 // language. The device language picks it (Korean, Indonesian, otherwise English), except that a

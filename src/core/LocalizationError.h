@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The error of a failed localization lookup or of a localization file that cannot be read.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // LocalizationService: the user-interface texts, one table per language (language -> key -> text),
 // and the current language with its language-changed notification.

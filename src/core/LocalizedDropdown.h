@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // LocalizedDropdown: the language chooser. It fills its drop-down list with the three languages'
 // display names and, at set-up, selects the entry of the language chosen last (preference

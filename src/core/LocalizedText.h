@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // LocalizedText: a text label that shows the text of a localization key, looked up at first-frame
 // set-up and again whenever the language is set. When no table could be read it shows the key

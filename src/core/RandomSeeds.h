@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The seeds of the app's random sources when it runs with --seed N: every source gets a sequence
 // of its own, the same on every run with that N, so that runs (and their screenshots) repeat.

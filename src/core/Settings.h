@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Settings: everything the command line and the settings file can set, as plain values. The
 // platform's SettingsLoader fills it; main.cpp hands it to the components through AppContext.
@@ -47,8 +48,13 @@ struct Settings {
     // Offscreen video, null audio and the virtual clock; runs `script` when set.
     bool headless = false;
     std::string script;
+    // The window's size, exactly (--window); or, with windowFromDisplay, the shape of the largest
+    // window that fits the display, which opens at the size last used instead when there is one.
     int windowWidth = 1920;
     int windowHeight = 1080;
+    bool windowFromDisplay = false;
+    // Full screen (the desktop's resolution); nullopt: as the window was last left.
+    std::optional<bool> fullscreen;
     // A WAV file that stands in for the microphone; "" uses the capture device.
     std::string micWav;
     // Overrides the device's safe area, in window pixels from the lower-left corner.

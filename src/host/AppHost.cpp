@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "host/AppHost.h"
 
 #include <SDL.h>
@@ -62,6 +63,39 @@ void SweepDataFolder(const std::string& dataDir, const std::string& cataloguePat
     }
 }
 
+// What a window remembers in the preference store: its size out of full screen, and whether it
+// was left full screen.
+constexpr const char* kWindowWidthKey = "window.width";
+constexpr const char* kWindowHeightKey = "window.height";
+constexpr const char* kWindowFullscreenKey = "window.fullscreen";
+constexpr int kIconSize = 128;
+
+// The window: the size given; or the size last used, shrunk to the display when it has to be;
+// or the largest window of the layout's shape that fits the display. Full screen when the
+// settings say, else as the window was last left.
+SdlHostOptions WindowOptions(const Settings& settings, const IPreferences& prefs) {
+    SdlHostOptions options{.headless = settings.headless,
+                           .width = settings.windowWidth,
+                           .height = settings.windowHeight};
+    if (settings.headless) return options;
+    options.appId = SC_APP_ID;
+    options.iconFile = StandardPaths::FindIcon(PathEnvironment::Process(), SC_APP_ID, kIconSize);
+    if (options.iconFile.empty()) log::Warn("No icon {}.png found for the window", SC_APP_ID);
+    bool lastFullscreen = false;
+    if (settings.windowFromDisplay) {
+        const int width = prefs.GetInt(kWindowWidthKey), height = prefs.GetInt(kWindowHeightKey);
+        options.fit = WindowFit::Largest;
+        if (width > 0 && height > 0) {
+            options.width = width;
+            options.height = height;
+            options.fit = WindowFit::AtMost;
+        }
+        lastFullscreen = prefs.GetInt(kWindowFullscreenKey) != 0;
+    }
+    options.fullscreen = settings.fullscreen.value_or(lastFullscreen);
+    return options;
+}
+
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -100,9 +134,6 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
     log::SetConsoleLevel(spdlog::level::from_str(settings_.logLevel));
-    host_ = std::make_unique<SdlHost>(SdlHostOptions{.headless = settings_.headless,
-                                                     .width = settings_.windowWidth,
-                                                     .height = settings_.windowHeight});
     SdlDeviceOptions deviceOptions;
     deviceOptions.languageOverride = settings_.lang;
     if (settings_.safeArea) {
@@ -113,7 +144,15 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     deviceOptions.applicationVersion =
         settings_.appVersion.empty() ? SC_APP_VERSION : settings_.appVersion;
     deviceOptions.headless = settings_.headless;
-    device_ = std::make_unique<SdlDevice>(deviceOptions, host_.get());
+    device_ = std::make_unique<SdlDevice>(deviceOptions);
+    // The preference store before the window, which opens at the size it remembers. It lives in
+    // the data folder unless the settings keep it apart.
+    dataDir_ = device_->PersistentDataPath();
+    const std::string prefsDir = settings_.prefsDir.empty() ? dataDir_ : settings_.prefsDir;
+    LockDataFolder(prefsDir);
+    OpenPreferences(prefsDir);
+    host_ = std::make_unique<SdlHost>(WindowOptions(settings_, *prefs_));
+    device_->SetHost(host_.get());
 
     audio_ =
         CreateAudioSystem(settings_.headless ? AudioOutputKind::Null : AudioOutputKind::Device);
@@ -148,16 +187,11 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
     videoOptions.deterministic = settings_.headless;
     video_ = CreateFfmpegVideoSystem(host_->Renderer(), audio_.get(), videoOptions);
 
-    dataDir_ = device_->PersistentDataPath();
-    // The preference store lives in the data folder unless the settings keep it apart.
-    const std::string prefsDir = settings_.prefsDir.empty() ? dataDir_ : settings_.prefsDir;
-    LockDataFolder(prefsDir);
     SweepDataFolder(dataDir_, settings_.contentDir + "/Catalogue.json");
     if (const std::string reason = CheckBucketAddress(settings_.bucket); !reason.empty()) {
         log::Error("The setting --bucket cannot be used, so clips cannot be downloaded: {}",
                    reason);
     }
-    OpenPreferences(prefsDir);
     archive_ = std::make_unique<ZipArchive>();
     localization_ = std::make_unique<LocalizationService>(settings_.contentDir + "/Localization");
     context_ = std::make_unique<AppContext>(AppContext{.runtime = *runtime_,
@@ -221,6 +255,11 @@ AppHost::AppHost(Settings settings) : settings_(std::move(settings)) {
 }
 
 AppHost::~AppHost() {
+    if (!settings_.headless) {
+        prefs_->SetInt(kWindowWidthKey, host_->WindowedWidth());
+        prefs_->SetInt(kWindowHeightKey, host_->WindowedHeight());
+        prefs_->SetInt(kWindowFullscreenKey, host_->Fullscreen() ? 1 : 0);
+    }
     // Transfers still running end (as cancelled) while the components they report to exist.
     storages_.clear();
     // Components hold references into the context and the adapters: tear the scene down next.

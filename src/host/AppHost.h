@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // AppHost: builds the whole application from its settings (window or headless host, device,
 // audio, video, preferences, archive, localization, scenes) and runs it: interactively, for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The application's audio, composed from its adapters: the mixer, FFmpeg as the decoder of every
 // clip, and SDL's audio device as the output (or none: headless runs advance the mixer by the

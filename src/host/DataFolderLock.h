@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // DataFolderLock: one copy of the app per data folder. A second launch on a folder that a running
 // copy holds (from the menu, while the first is still open) would otherwise write the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // DataFolderMove: moves the folder earlier versions kept everything in (preferences and clips
 // together, in SDL's preference path ~/.local/share/SoundCards/SoundCards) into the standard

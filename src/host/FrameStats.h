@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // FrameStats: what the frame loop did in each second (`--stats`): the frames it ran, how many of
 // them were drawn and how many skipped because nothing on screen changed, and the CPU time the

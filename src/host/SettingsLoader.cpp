@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "host/SettingsLoader.h"
 
 #include <toml++/toml.h>
@@ -86,7 +87,10 @@ const std::array<Key, 21> kKeys = {{
      Kind::Switch, nullptr, &Settings::parentalGate},
     {"script", "--script", "FILE", "Automation script to run (with --headless)", Kind::Text,
      &Settings::script},
-    {"window", "--window", "WxH", "Window size WxH (default: 1920x1080)", Kind::Window, nullptr},
+    {"window", "--window", "WxH",
+     "Window size WxH (default: the size last used, else the largest 16:9 window that fits the "
+     "screen; headless: 1920x1080)",
+     Kind::Window, nullptr},
     {"mic_wav", "--mic-wav", "FILE", "WAV file used as the microphone", Kind::Text,
      &Settings::micWav},
     {"safe_area", "--safe-area", "X,Y,W,H",
@@ -112,6 +116,7 @@ const std::array<Key, 21> kKeys = {{
 constexpr int kMaxClipMb = 1 << 20;
 constexpr int kMaxStallSeconds = 3600;
 constexpr const char* kHeadlessFileKey = "headless";
+constexpr const char* kFullscreenFileKey = "fullscreen";
 
 template <class Number>
 std::optional<Number> ToNumber(std::string_view text) {
@@ -171,6 +176,7 @@ void Apply(Settings& settings, const Key& key, const std::string& value, const s
                 fail("expected WxH with sides from 1 to 16384");
             settings.windowWidth = *width;
             settings.windowHeight = *height;
+            settings.windowFromDisplay = false;
             return;
         }
         case Kind::SafeArea: {
@@ -290,10 +296,14 @@ void LoadFile(Settings& settings, const std::string& path) {
         const std::string where = "settings file " + path + ": line " +
                                   std::to_string(node.source().begin.line) + ": " +
                                   std::string(name.str());
-        if (name.str() == kHeadlessFileKey) {
+        if (name.str() == kHeadlessFileKey || name.str() == kFullscreenFileKey) {
             auto flag = node.value_exact<bool>();
             if (!flag) throw SettingsError(where + ": expected true or false");
-            settings.headless = *flag;
+            if (name.str() == kHeadlessFileKey) {
+                settings.headless = *flag;
+            } else {
+                settings.fullscreen = *flag;
+            }
             continue;
         }
         const std::string_view keyName = name.str();  // a lambda cannot capture the binding
@@ -344,6 +354,10 @@ Settings SettingsLoader::Parse(std::vector<std::string> args, const PathEnvironm
             app.add_option(kKeys[i].flag, values[i], kKeys[i].help)->type_name(kKeys[i].typeName);
     CLI::Option* headlessOption = app.add_flag(
         "--headless", headless, "Run without a display, null audio and the virtual clock");
+    bool fullscreen = false;
+    CLI::Option* fullscreenOption =
+        app.add_flag("--fullscreen", fullscreen,
+                     "Start full screen (F11 switches; default: as the window was last left)");
     bool stats = false;
     app.add_flag("--stats", stats,
                  "Log each second the frames run, drawn and skipped, and the CPU time used");
@@ -361,6 +375,7 @@ Settings SettingsLoader::Parse(std::vector<std::string> args, const PathEnvironm
 
     Settings settings;
     settings.contentDir.clear();
+    settings.windowFromDisplay = true;
     if (configOption->count() > 0) {
         settings.configFile = configFile;
     } else {
@@ -377,6 +392,7 @@ Settings SettingsLoader::Parse(std::vector<std::string> args, const PathEnvironm
     for (size_t i = 0; i < kKeys.size(); ++i)
         if (options[i]->count() > 0) Apply(settings, kKeys[i], values[i], kKeys[i].flag);
     if (headlessOption->count() > 0) settings.headless = headless;
+    if (fullscreenOption->count() > 0) settings.fullscreen = fullscreen;
     const auto contentKey = std::find_if(
         kKeys.begin(), kKeys.end(), [](const Key& k) { return k.text == &Settings::contentDir; });
     if (options[contentKey - kKeys.begin()]->count() > 0)

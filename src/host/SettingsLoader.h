@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SettingsLoader: builds the Settings from the command line and an optional TOML settings file
 // (`--config FILE`, else $XDG_CONFIG_HOME/soundcards/settings.toml when there is one). The file

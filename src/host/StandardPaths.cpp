@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "host/StandardPaths.h"
 
 #include <cctype>
@@ -115,6 +116,23 @@ std::optional<ChosenFolder> FindContent(const PathEnvironment& env) {
     for (ChosenFolder& candidate : ContentCandidates(env))
         if (HoldsContent(candidate.folder)) return candidate;
     return std::nullopt;
+}
+
+std::string FindIcon(const PathEnvironment& env, const std::string& appId, int size) {
+    const std::string side = std::to_string(size);
+    const fs::path theme =
+        fs::path("icons/hicolor") / (side + "x" + side) / "apps" / (appId + ".png");
+    std::vector<fs::path> places;
+    for (const std::string& dir : DataDirs(env)) places.push_back(fs::path(dir) / theme);
+    if (!env.executable.empty()) {
+        const fs::path bin = fs::path(env.executable).parent_path();
+        places.push_back(bin.parent_path() / "share" / theme);
+        places.push_back(bin / "packaging/icons" / theme.lexically_relative("icons/hicolor"));
+    }
+    std::error_code error;
+    for (const fs::path& place : places)
+        if (fs::is_regular_file(place, error)) return place.lexically_normal().string();
+    return {};
 }
 
 std::string HomeAsTilde(std::string text, const PathEnvironment& env) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // StandardPaths: where the app looks for its content and keeps its files when no flag says, by
 // the XDG base directory rules: the settings file in $XDG_CONFIG_HOME/soundcards/, preferences in
@@ -57,6 +58,11 @@ bool HoldsContent(const std::string& folder);
 std::vector<ChosenFolder> ContentCandidates(const PathEnvironment& env);
 // The first candidate that holds content.
 std::optional<ChosenFolder> FindContent(const PathEnvironment& env);
+
+// The application's icon as installed in the hicolor theme (icons/hicolor/SIZExSIZE/apps/ID.png)
+// in the first of the $XDG_DATA_DIRS entries, ../share beside the program and the build's
+// packaging folder beside the program that holds it; "" when none does.
+std::string FindIcon(const PathEnvironment& env, const std::string& appId, int size);
 
 // `text` (a message for people) with the home folder written "~": "~/.local/share/soundcards".
 std::string HomeAsTilde(std::string text, const PathEnvironment& env);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sound Cards: reads the settings, builds the application and runs it in a window, or headless
 // through an automation script.
 

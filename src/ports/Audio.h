@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Audio port: decoded clips, audio sources mixed into one output, and microphone capture.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // CaptureCursor: the hand-over of a clip that a capture thread fills while sources play it (a
 // microphone's looping ring). The writer stores a block of frames into the ring, then publishes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // File URIs for local paths, in the form the storage port takes as a download destination:
 // "file://" and the absolute path with every byte outside RFC 3986's unreserved characters (and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Input port: what a window host reports of the user's gestures, keys and screen, in screen pixels
 // with y up, and whether the app is in the foreground. The runtime's input system is behind it;

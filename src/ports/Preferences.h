@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Preference store port: integers and strings kept across runs. Every write is committed before
 // the call returns.

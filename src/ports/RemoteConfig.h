@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Remote configuration port: published key/value settings fetched from a service, local defaults
 // for keys the service has not delivered, an explicit activation of what a fetch brought, and the

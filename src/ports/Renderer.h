@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Renderer port: textures, text rasterisation and quad drawing in screen pixels (y up, origin at
 // the lower-left of the window). The SDL adapter implements it; the engine's draw pass calls it.

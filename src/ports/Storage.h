@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Cloud storage port: a bucket by address, object references by path, and downloads into a local
 // file URI on a worker thread with progress reports and one completion.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Video player port: plays a clip file into a texture. Decoding runs off the main thread; the main
 // thread calls IVideoSystem::Update once a frame, which uploads the frame due now and raises

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Layout: one screen's nodes as a layout file describes them (content/layouts/NAME.json): names,
 // parents, anchors, sizes, positions, pivots, sprites, texts, colours, canvases and canvas groups.

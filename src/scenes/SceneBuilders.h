@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The parts of the main scene, each built from its layout file into the main canvas. Scenes.cpp
 // loads the layouts, calls the builders in order and wires the controllers to each other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The application's two scenes: "Splash" plays the splash clip and then opens "MainScene", which
 // holds every controller for the rest of the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The toy-shop button's picture follows the user-interface language.
 
 #include <gtest/gtest.h>

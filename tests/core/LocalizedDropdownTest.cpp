@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The language chooser and the link buttons on the settings page of the real main scene.
 
 #include <gtest/gtest.h>

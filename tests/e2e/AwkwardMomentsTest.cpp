@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End-to-end: the real binary, headless, at the awkward moments a child finds (taps and pulls
 // during the dock move and a snap, a download ending after its card left, a premium run stopped
 // while it stalls and one whose last item fails, dialogs opened over dialogs, a damaged clip in

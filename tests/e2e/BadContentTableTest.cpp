@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bad content end to end: one table of damaged files, settings and downloads, each run through the
 // real binary (headless, with a script). Every row must end in exactly one output line naming the
 // file or setting at fault and saying what is wrong, and the app must go on wherever the rest can

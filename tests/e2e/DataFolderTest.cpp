@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End to end: the data folder as a second launch and a read-only disk meet it. A second copy of
 // the app on a folder that a running copy holds says so in one line and goes, leaving the first
 // one's scores alone; once the first has gone the folder is free again. A data folder that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End-to-end: the real binary in headless mode plays a card through the deck tour script, with the
 // card's clip already in the data folder.
 

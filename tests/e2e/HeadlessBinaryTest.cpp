@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End-to-end: the real binary in headless mode, driven by automation scripts.
 
 #include <gtest/gtest.h>
@@ -62,6 +63,28 @@ TEST(HeadlessBinary, PreferencesWrittenEarlierAreReadByScriptsAndTheChosenLangua
               "expect file.video_01.mp4 == false\n");
     const auto run = RunSoundCards(Headless(dir, dir / "s.txt"), dir.Path().string());
     EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+TEST(HeadlessBinary, TheInterfaceSpeaksTheLanguageOfTheUsersMessages) {
+    struct Case {
+        std::vector<std::string> locale;
+        const char* language;
+    };
+    const Case cases[] = {
+        {{"LANG=en_US.UTF-8", "LC_MESSAGES=ko_KR"}, "Korean"},
+        {{"LANG=en_US.UTF-8", "LC_ALL=id_ID.UTF-8"}, "Indonesian"},
+        {{"LANG=ko_KR.UTF-8", "LANGUAGE=en_GB:ko"}, "English"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.back());
+        TempDir dir("locale");
+        WriteFile(dir / "s.txt",
+                  "wait-until log ~ \"Scene loaded: MainScene\" 10\n"
+                  "expect Localization.language == \"" +
+                      std::string(c.language) + "\"\n");
+        const auto run = RunSoundCards(Headless(dir, dir / "s.txt"), dir.Path().string(), c.locale);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {

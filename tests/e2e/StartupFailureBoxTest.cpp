@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A catalogue that stops start-up in a window is also shown in a message box: under a virtual X
 // server the app prints the error and then waits on the box instead of closing without a word.
 // (Headless runs print it and exit with code 1: see the bad-content tests.)

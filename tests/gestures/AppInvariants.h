@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What must hold after every frame, whatever the child did: the invariants of the random-gesture
 // runs. Check returns "" or the first broken invariant with the values that break it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // One gesture of a random-gesture run, as a line of text that a regression case can keep and
 // replay:

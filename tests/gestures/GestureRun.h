@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // GestureRun: the whole app on the headless host, driven by seeded random gestures the way a child
 // uses it: taps on whatever shows, pulls and swipes of random length and speed, flings, the back

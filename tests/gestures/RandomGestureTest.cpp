@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Random gestures on the whole app, the way a child taps and drags, with a network that comes and
 // goes: after every frame the app's invariants hold, and every run ends on the pack screen by a
 // fixed way home. Short seeded runs run with the suite; the gesture lists of seeds that once

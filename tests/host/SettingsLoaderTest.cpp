@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -62,6 +63,8 @@ TEST(SettingsLoader, DefaultsWithoutArguments) {
     EXPECT_FALSE(settings.headless);
     EXPECT_EQ(settings.windowWidth, 1920);
     EXPECT_EQ(settings.windowHeight, 1080);
+    EXPECT_TRUE(settings.windowFromDisplay) << "a window fits the display unless --window says";
+    EXPECT_FALSE(settings.fullscreen.has_value()) << "full screen as the window was last left";
     EXPECT_FALSE(settings.safeArea.has_value());
     EXPECT_DOUBLE_EQ(settings.fixedStep, 0.02);
     EXPECT_EQ(settings.maxClipMb, 256);
@@ -85,7 +88,9 @@ TEST(SettingsLoader, FlagsSetTheirFields) {
          [](const Settings& s) {
              EXPECT_EQ(s.windowWidth, 1280);
              EXPECT_EQ(s.windowHeight, 720);
+             EXPECT_FALSE(s.windowFromDisplay);
          }},
+        {{"--fullscreen"}, [](const Settings& s) { EXPECT_EQ(s.fullscreen, true); }},
         {{"--safe-area", "0,40,1920,1000"},
          [](const Settings& s) {
              EXPECT_EQ(s.safeArea, (RectI{0, 40, 1920, 1000}));
@@ -195,6 +200,7 @@ toy_shop_link_korean = "https://k.example"
 toy_shop_link_other = "https://o.example"
 developer_link = "https://d.example"
 headless = true
+fullscreen = false
 script = "demo.txt"
 window = [800, 600]
 mic_wav = "mic.wav"
@@ -220,6 +226,7 @@ download_stall_seconds = 5
     EXPECT_EQ(s.toyShopLinkOther, "https://o.example");
     EXPECT_EQ(s.developerLink, "https://d.example");
     EXPECT_TRUE(s.headless);
+    EXPECT_EQ(s.fullscreen, false);
     EXPECT_EQ(s.script, "demo.txt");
     EXPECT_EQ(s.micWav, "mic.wav");
     EXPECT_EQ(s.safeArea, (RectI{10, 20, 780, 560}));
@@ -242,6 +249,7 @@ TEST(SettingsLoader, BadSettingsFilesNameTheFileAndTheKey) {
         {"contnt_dir = \"/x\"\n", "contnt_dir"},
         {"content_dir = 5\n", "content_dir"},
         {"headless = \"yes\"\n", "headless"},
+        {"fullscreen = 1\n", "fullscreen"},
         {"window = [800]\n", "window"},
         {"safe_area = [1, 2, 3, \"4\"]\n", "safe_area"},
         {"lang = \"fr\"\n", "lang"},

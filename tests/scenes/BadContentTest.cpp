@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Broken shipped content: each case copies the generated content, breaks one file and starts the
 // app on it. Every case must end in one clear message that names the file and the problem, and
 // the app must not crash: a bad catalogue stops start-up with exit code 1, anything else leaves

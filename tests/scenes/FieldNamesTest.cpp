@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The automation reads every component field by the name the product gives it, also fields whose
 // objects are not components themselves (a canvas group, an audio source, the video player).
 

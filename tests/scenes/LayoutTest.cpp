@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Screens described in data: a layout file builds the nodes it names, a tablet variant changes
 // entries of it, and a broken file is one error naming the file and the entry.
 

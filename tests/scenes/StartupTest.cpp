@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Start-up on the headless host: the splash, the main scene and its start order.
 
 #include <gtest/gtest.h>

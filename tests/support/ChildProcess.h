@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Runs one disabled test of this test binary as a child process, with extra environment
 // variables: the way a test gets a second process that does real work (a download, a store's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A loopback TCP relay in front of a test server that breaks connections on purpose, as a phone's
 // network does: the connection after CutNextAfter(n) is closed once n bytes of the server's reply

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // FakeStorage: an IStorage that records every download and lets the test play the storage
 // client's side: progress reports, success (the object is written to its destination the way the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // FakeVideoPlayer: an IVideoPlayer whose state the test sets. Prepare only records the request;
 // the test says when the clip is prepared (SetPrepared) and when it ends (Finish, which raises the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // HeadlessApp: the whole application in-process for component tests: the real scenes and
 // adapters, headless (offscreen video, null audio, virtual clock), a fresh persistent data folder,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A loopback HTTP server for tests and benchmarks: serves the files of a folder on 127.0.0.1 (a
 // free port) and fails on purpose where a test asks, per request path: an error status, a stream

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A content folder whose top-level entries link to the generated content, until a test takes its
 // own copy of the one it breaks: a broken file costs a copy of its folder, not of all the content.

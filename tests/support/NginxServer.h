@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A real web server for the download tests: Debian's nginx, started on a free loopback port with
 // a configuration generated into a temporary folder (single process, no daemon, every path inside

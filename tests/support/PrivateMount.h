@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Mounts that only the calling process sees: it moves into a mount namespace of its own first,
 // so a test (in a child process of its own) can give a folder a small disk that fills up, or make

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Runs the real soundcards binary with arguments and captures its exit code and output.
 
@@ -29,10 +30,17 @@ inline std::string ShellQuote(const std::string& s) {
     return out + "'";
 }
 
-inline BinaryRun RunSoundCards(const std::vector<std::string>& args, const std::string& workDir) {
-    std::string cmd = "cd " + ShellQuote(workDir) +
-                      " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                      ShellQuote(SC_BINARY_PATH);
+// `locale` ("LANG=ko_KR", ...), when given, are the run's only locale variables.
+inline BinaryRun RunSoundCards(const std::vector<std::string>& args, const std::string& workDir,
+                               const std::vector<std::string>& locale = {}) {
+    std::string cmd =
+        "cd " + ShellQuote(workDir) + " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+    if (!locale.empty()) {
+        cmd += "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG";
+        for (const auto& assignment : locale) cmd += " " + ShellQuote(assignment);
+        cmd += " ";
+    }
+    cmd += ShellQuote(SC_BINARY_PATH);
     for (const auto& a : args) cmd += " " + ShellQuote(a);
     const std::string log = workDir + "/run-output.txt";
     cmd += " > " + ShellQuote(log) + " 2>&1";

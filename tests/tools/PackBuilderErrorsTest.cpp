@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // soundcards-pack's checks: each mistake of a manifest is reported with the manifest's file and
 // line, every mistake of one run at once, and nothing is written.
 
@@ -11,6 +12,7 @@
 #include "support/RunBinary.h"
 #include "support/TempDir.h"
 #include "tools/pack/PackBuilder.h"
+#include "tools/pack/Picture.h"
 #include "tools/pack/Progress.h"
 
 namespace sc::pack {
@@ -192,8 +194,41 @@ TEST(PackBuilderErrors, EachMistakeIsReportedAtItsLineAndNothingIsWritten) {
                               "title = { en = \"Po\\\"nd\", ko = \"연못\", id = \"K\" }");
          },
          "the title of pack 1 in English holds a double quote"},
-        {"not TOML", [](ManifestFixture& f) { return f.Replace("number = 2", "number = = 2"); },
-         "manifest.toml:"},
+        {"a card copied without a new number",
+         [](ManifestFixture& f) {
+             f.Append({"[[pack.card]]", "number = 3",
+                       "word = { en = \"A\", ko = \"A\", id = \"A\" }", "front = \"frog.png\"",
+                       "back = \"frog.png\"", "clip = \"frog.mp4\""});
+             return f.Replace("number = 2", "number = 1") - 1;
+         },
+         "pack 1: card 1 is given twice (first at line 8) and there is no card 2: is this card 2?"},
+        // Syntax errors, in plain words with the line and column, never the parser's own text.
+        {"a value without its quotes",
+         [](ManifestFixture& f) { return f.Replace("front = \"duck.png\"", "front = duck.png"); },
+         "a value must be a text in double quotes, a whole number, true or false, a [list] or a { "
+         "table }: is a text missing its double quotes? (column 9)"},
+        {"a text not closed",
+         [](ManifestFixture& f) { return f.Replace("front = \"duck.png\"", "front = \"duck.png"); },
+         "a text is not closed: its closing double quote must come on the same line"},
+        {"a backslash in a file name",
+         [](ManifestFixture& f) {
+             return f.Replace("front = \"duck.png\"", "front = \"pictures\\duck.png\"");
+         },
+         "a text holds a backslash that starts no escape: write \\\\ for a backslash, or / "
+         "between the folders of a file name"},
+        {"a missing comma between texts",
+         [](ManifestFixture& f) {
+             return f.Replace("title = ", "title = { en = \"Pond\" ko = \"연못\", id = \"K\" }");
+         },
+         "the entries of a { ... } table are separated by commas"},
+        {"a key given twice", [](ManifestFixture& f) { return f.Append({"clip = \"frog.mp4\""}); },
+         "clip is given twice"},
+        {"a table header not closed",
+         [](ManifestFixture& f) { return f.Replace("[[pack.card]]", "[[pack.card]", 9); },
+         "a table header is not closed: write [[pack]] or [[pack.card]] on a line of its own"},
+        {"two equals signs",
+         [](ManifestFixture& f) { return f.Replace("number = 2", "number = = 2"); },
+         "is a text missing its double quotes?"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,6 +241,7 @@ TEST(PackBuilderErrors, EachMistakeIsReportedAtItsLineAndNothingIsWritten) {
         const std::string where = fixture.Dir() / ("manifest.toml:" + std::to_string(line) + ": ");
         EXPECT_THAT(Texts(report), ::testing::Contains(::testing::AllOf(
                                        ::testing::StartsWith(where), HasSubstr(c.problem))));
+        EXPECT_THAT(Texts(report), ::testing::Each(::testing::Not(HasSubstr("Error while"))));
         // The previous output is as it was, and no partial folder is left beside it.
         std::ifstream previous(fixture.Out() / "Catalogue.json");
         std::string text;
@@ -250,24 +286,82 @@ TEST(PackBuilderErrors, AWordSoundNamedLikeAnInterfaceSoundIsReportedAtItsCardOr
                                 " is also an interface sound's; choose another prefix"));
 }
 
-TEST(PackBuilderErrors, TheProgramPrintsTheProblemsAndExitsOne) {
+TEST(PackBuilderErrors, PhotosOfTheUsualShapesAreCroppedAndOnlyOthersWarn) {
+    // A card is 400x520; photos come 3:4, 4:3, 2:3, 9:16, 16:9, 1:1 ... from cameras and phones.
+    struct Case {
+        int width, height;
+        bool warns;
+    };
+    const Case cases[] = {{300, 400, false}, {400, 300, false}, {400, 600, false},
+                          {360, 640, false}, {640, 360, false}, {500, 500, false},
+                          {500, 400, false}, {400, 520, false}, {900, 300, true},
+                          {100, 400, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ManifestFixture fixture;
+        SavePng(Picture(c.width, c.height), fixture.Dir() / "src/photo.png");
+        const int line = fixture.Replace("front = \"duck.png\"", "front = \"photo.png\"");
+        const BuildReport report = fixture.Build();
+        EXPECT_TRUE(report.ok) << ::testing::PrintToString(Texts(report));
+        std::vector<std::string> warnings;
+        for (const Problem& w : report.warnings) warnings.push_back(w.Text());
+        if (c.warns) {
+            EXPECT_THAT(warnings, ::testing::ElementsAre(::testing::AllOf(
+                                      HasSubstr("manifest.toml:" + std::to_string(line)),
+                                      HasSubstr("; it is cropped to 400x520"))));
+        } else {
+            EXPECT_THAT(warnings, ::testing::IsEmpty());
+        }
+    }
+}
+
+TEST(PackBuilderErrors, TheProgramsExitStatusSaysWhatWentWrongAndEveryLineNamesIt) {
+    // 1: problems in the packs; 2: the command could not start (its line or the manifest).
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // MANIFEST and OUT stand for the fixture's
+        int status;
+        std::string says;
+    };
     ManifestFixture fixture;
     const int line = fixture.Replace("number = 2", "number = 3") - 1;
-    const std::string log = fixture.Dir() / "pack-output.txt";
-    const std::string command =
-        test::ShellQuote(SC_PACK_BINARY_PATH) + " " + test::ShellQuote(fixture.Manifest()) +
-        " --out " + test::ShellQuote(fixture.Out().string()) + " --interface " +
-        test::ShellQuote(SC_TEST_CONTENT_DIR) + " > " + test::ShellQuote(log) + " 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream in(log);
-    const std::string output((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-    EXPECT_THAT(output, HasSubstr("manifest.toml:" + std::to_string(line) +
-                                  ": pack 1: there is no card 2"));
-    EXPECT_THAT(output, HasSubstr("1 problem; nothing was written"));
-    EXPECT_FALSE(fs::exists(fixture.Out()));
+    const std::vector<Case> cases = {
+        {"problems in the packs",
+         {"MANIFEST", "--out", "OUT"},
+         1,
+         "manifest.toml:" + std::to_string(line) + ": pack 1: there is no card 2"},
+        {"no arguments", {}, 2, "no manifest given"},
+        {"an unknown flag", {"MANIFEST", "--out", "OUT", "--bogus"}, 2, "--bogus"},
+        {"an unknown flag and no manifest", {"--bogus"}, 2, "--bogus"},
+        {"a manifest that is not there",
+         {"missing.toml", "--out", "OUT"},
+         2,
+         "missing.toml: no such file"},
+        {"no output folder", {"MANIFEST"}, 2, "--out DIR is needed (or --check)"},
+    };
+    const std::string manifest = fixture.Manifest();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string command = test::ShellQuote(SC_PACK_BINARY_PATH);
+        for (const std::string& arg : c.args)
+            command += " " + test::ShellQuote(arg == "MANIFEST" ? manifest
+                                              : arg == "OUT"    ? fixture.Out().string()
+                                                                : arg);
+        const std::string log = fixture.Dir() / "pack-output.txt";
+        command += " --interface " + test::ShellQuote(SC_TEST_CONTENT_DIR) + " > " +
+                   test::ShellQuote(log) + " 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        std::ifstream in(log);
+        std::string output, text;
+        while (std::getline(in, text)) {
+            EXPECT_THAT(text, ::testing::StartsWith("soundcards-pack: "));
+            output += text + "\n";
+        }
+        EXPECT_THAT(output, HasSubstr(c.says));
+        EXPECT_FALSE(fs::exists(fixture.Out()));
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pack builder's parts: the atlas packer and the picture fitting.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // soundcards-pack end to end: the example pack of docs/AUTHORING.md is built (pictures scaled,
 // words spoken, clips re-encoded), the result is what the app reads, a second build gives the
 // same files, and the real app opens the pack headless and plays its cards.
@@ -77,6 +78,8 @@ TEST(PackRoundTrip, TheExamplePackBuildsIntoWhatTheAppReads) {
         EXPECT_TRUE(
             fs::is_regular_file(content / "bucket/premiums" / VideoFileName("pond_", card)));
     }
+    // Each clip is stored once: premiums/ is videos/ under its other name.
+    EXPECT_EQ(fs::read_symlink(content / "bucket/premiums"), "videos");
     EXPECT_EQ(atlas.at("pages").size(), 1u);
 
     // The interface came from the other content folder, without its packs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // AtlasPacker: places named pictures on atlas pages of at most 2048x2048 (shelves, tallest first)
 // and writes the atlas manifest the app's SpriteAtlas reads:

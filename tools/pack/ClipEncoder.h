@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ClipEncoder: re-encodes a clip with the ffmpeg tool into the form the app plays everywhere:
 // 640x360 (the picture fitted and padded), 30 fps H.264 constrained baseline, AAC 44.1 kHz stereo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ExternalTool: runs a program (espeak-ng, ffmpeg) with an argument vector through posix_spawn,
 // never through a shell, so names from a manifest are only ever arguments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // JsonLines: the content's JSON layout, small and easy to diff: one entry of each top-level array
 // or object a line, entries written with ", " and ": " between their parts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tools/pack/Manifest.h"
 
 #include <toml++/toml.h>
@@ -12,6 +13,66 @@ namespace fs = std::filesystem;
 
 int LineOf(const toml::node& node) {
     return static_cast<int>(node.source().begin.line);
+}
+
+// What is wrong with a manifest that is not TOML, in this program's words: what toml++ reports
+// as "Error while parsing WHAT: DETAIL", turned into what to write instead.
+std::string SyntaxProblem(std::string_view description) {
+    constexpr std::string_view kLead = "Error while parsing ";
+    if (description.starts_with(kLead)) description.remove_prefix(kLead.size());
+    const size_t colon = description.find(": ");
+    const std::string_view what = description.substr(0, colon);
+    const std::string_view detail =
+        colon == std::string_view::npos ? std::string_view() : description.substr(colon + 2);
+    const auto says = [&](std::string_view text) { return detail.find(text) != detail.npos; };
+    const bool unfinished = says("end-of-file") || says("'\\n'") || says("control characters");
+    // "cannot redefine existing string 'en'": the name between the last quotes.
+    const auto name = [&] {
+        const size_t end = detail.rfind('\'');
+        const size_t start = end == detail.npos ? detail.npos : detail.rfind('\'', end - 1);
+        return start == detail.npos ? std::string()
+                                    : std::string(detail.substr(start + 1, end - start - 1));
+    };
+    if (what == "string")
+        return says("escape sequence")
+                   ? "a text holds a backslash that starts no escape: write \\\\ for a "
+                     "backslash, or / between the folders of a file name"
+                   : "a text is not closed: its closing double quote must come on the "
+                     "same line";
+    if (what == "value" || what == "boolean")
+        return "a value must be a text in double quotes, a whole number, true or false, a [list] "
+               "or a { table }: is a text missing its double quotes?";
+    if (what.find("integer") != what.npos || what == "floating-point")
+        return "this is not a whole number (digits only, with no leading zero)";
+    if (what == "date" || what == "time" || what == "date-time")
+        return "this is not a date or a time";
+    if (what == "key-value pair") {
+        if (says("cannot redefine")) return name() + " is given twice";
+        if (says("expected '='"))
+            return "a key must be followed by = and its value, as in number = 1";
+        if (says("expected a comment or whitespace"))
+            return "only one key = value goes on a line (a comment starts with #)";
+        return "a key = value is not finished";
+    }
+    if (what == "table header") {
+        if (says("cannot redefine"))
+            return "the table " + name() +
+                   " is given twice: each pack is its own [[pack]] and each card its own "
+                   "[[pack.card]]";
+        return "a table header is not closed: write [[pack]] or [[pack.card]] on a line of its own";
+    }
+    if (what == "inline table") {
+        if (says("dangling comma")) return "a { ... } table ends with a comma: remove the last one";
+        if (unfinished) return "a { ... } table is not closed: its } must come on the same line";
+        return "the entries of a { ... } table are separated by commas, as in "
+               "{ en = \"Frog\", ko = \"개구리\" }";
+    }
+    if (what == "array")
+        return unfinished ? "a [ ... ] list is not closed: its ] is missing"
+                          : "the items of a [ ... ] list are separated by commas";
+    if (what == "root table")
+        return "a line must be a key = value, a [[pack]] or [[pack.card]] header, or a # comment";
+    return "this is not TOML (" + std::string(what) + ": " + std::string(detail) + ")";
 }
 
 std::string KnownLanguages() {
@@ -168,7 +229,9 @@ Manifest ReadManifest(const std::string& path, Problems& problems,
     try {
         root = toml::parse_file(path);
     } catch (const toml::parse_error& e) {
-        problems.Add(path, static_cast<int>(e.source().begin.line), std::string(e.description()));
+        problems.Add(path, static_cast<int>(e.source().begin.line),
+                     SyntaxProblem(e.description()) + " (column " +
+                         std::to_string(e.source().begin.column) + ")");
         return manifest;
     }
     manifest.parsed = true;

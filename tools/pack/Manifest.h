@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Manifest: the pack builder's input, one TOML file of packs and their cards:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // MediaProbe: what FFmpeg finds in a clip or sound file, the way the app's player opens it.
 

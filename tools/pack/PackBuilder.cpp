@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tools/pack/PackBuilder.h"
 
 #include <signal.h>
@@ -5,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +125,17 @@ std::string TextProblem(const std::string& text) {
     return "";
 }
 
+// Pictures come in a few shapes: the card's own, and those of cameras and phones (1:1, 5:4, 4:3,
+// 3:2 and 16:9, either way up). One of them is cropped (or padded) to the card without a word;
+// another shape (a panorama, a screenshot) may not be what the author meant, and is warned of.
+bool UsualShape(double ratio, double wanted) {
+    const auto near = [](double a, double b) { return std::abs(a / b - 1) <= 0.02; };
+    if (near(ratio, wanted)) return true;
+    for (const double shape : {1.0, 5.0 / 4, 4.0 / 3, 3.0 / 2, 16.0 / 9})
+        if (near(ratio, shape) || near(ratio, 1 / shape)) return true;
+    return false;
+}
+
 class Checker {
 public:
     Checker(const Manifest& manifest, Problems& problems, Problems& warnings)
@@ -166,29 +179,49 @@ public:
         return true;
     }
 
-    // Numbers of `entries` must run 1, 2, 3 ... once each; reports gaps at the next entry.
+    // Numbers of `entries` must run 1, 2, 3 ... once each. A gap is reported at the entry after
+    // it, unless a number is given twice: an entry copied without a new number is the one numbered
+    // wrong, so a repeated number takes the missing number nearest above it, and the message is
+    // the repeated entry's.
     template <class Entry>
     void Contiguous(const std::vector<const Entry*>& entries, const std::string& what,
                     const std::string& owner) {
         std::map<int, const Entry*> byNumber;
+        std::vector<const Entry*> repeats;  // the later entries of a number, in manifest order
         for (const Entry* e : entries) {
             if (e->number == 0) continue;
-            auto [it, added] = byNumber.emplace(e->number, e);
-            if (!added)
-                Problem(e->line, owner + what + " " + std::to_string(e->number) +
-                                     " is given twice (first at line " +
-                                     std::to_string(it->second->line) + ")");
+            if (!byNumber.emplace(e->number, e).second) repeats.push_back(e);
         }
+        std::set<int> missing;
         int expected = 1;
         for (const auto& [number, e] : byNumber) {
-            if (number != expected) {
-                Problem(e->line, owner + "there is no " + what + " " + std::to_string(expected) +
-                                     (expected + 1 < number ? " to " + std::to_string(number - 1)
-                                                            : std::string()) +
-                                     " before " + what + " " + std::to_string(number) + ": " +
-                                     what + " numbers run 1, 2, 3 ... without gaps");
-            }
+            for (int n = expected; n < number; ++n) missing.insert(n);
             expected = number + 1;
+        }
+        const auto name = [&](int number) { return what + " " + std::to_string(number); };
+        for (const Entry* e : repeats) {
+            const std::string repeated = owner + name(e->number) +
+                                         " is given twice (first at line " +
+                                         std::to_string(byNumber.at(e->number)->line) + ")";
+            auto meant = missing.upper_bound(e->number);
+            if (meant == missing.end()) {
+                Problem(e->line, repeated);
+                continue;
+            }
+            Problem(e->line, repeated + " and there is no " + name(*meant) + ": is this " +
+                                 name(*meant) + "?");
+            missing.erase(meant);
+        }
+        for (auto gap = missing.begin(); gap != missing.end();) {
+            const int first = *gap;
+            int last = first;
+            while (++gap != missing.end() && *gap == last + 1) ++last;
+            const Entry* after = byNumber.upper_bound(last)->second;
+            Problem(after->line,
+                    owner + "there is no " + name(first) +
+                        (first < last ? " to " + std::to_string(last) : std::string()) +
+                        " before " + name(after->number) + ": " + what +
+                        " numbers run 1, 2, 3 ... without gaps");
         }
     }
 
@@ -346,7 +379,7 @@ public:
                 const Picture decoded = DecodePicture(m_.SourcePath(s.file.value));
                 const double ratio = static_cast<double>(decoded.width) / decoded.height;
                 const double wanted = static_cast<double>(s.size.w) / s.size.h;
-                if (std::abs(ratio / wanted - 1) > 0.02)
+                if (!UsualShape(ratio, wanted))
                     Warning(s.file.line, s.what + " \"" + s.file.value + "\" is " +
                                              std::to_string(decoded.width) + "x" +
                                              std::to_string(decoded.height) + "; it is " +
@@ -708,10 +741,11 @@ BuildReport BuildContent(const BuildOptions& options, Progress& progress) {
             bucket = bucketFolder.path;
         }
         const fs::path work = content.path / ".work";
-        for (const fs::path& folder :
-             {content.path / "Images", content.path / "Sounds", content.path / "Localization",
-              bucket / "videos", bucket / "premiums", work})
+        for (const fs::path& folder : {content.path / "Images", content.path / "Sounds",
+                                       content.path / "Localization", bucket / "videos", work})
             fs::create_directories(folder);
+        // The premium run fetches the same clips from premiums/: one folder serves both paths.
+        fs::create_directory_symlink("videos", bucket / "premiums");
 
         progress.Begin("copying the interface", interfaceFiles.size());
         for (const std::string& file : interfaceFiles) {
@@ -742,7 +776,6 @@ BuildReport BuildContent(const BuildOptions& options, Progress& progress) {
                     throw BuildFailure(manifest.file + ":" + std::to_string(clip.file.line) +
                                        ": the clip \"" + clip.file.value + "\": " + e.what());
                 }
-                Copy(stored, bucket / "premiums" / clip.fileName);
                 ObjectDigest digest(ObjectDigest::kSha256);
                 if (!ObjectDigest::HashFile(stored.string(), digest))
                     throw BuildFailure(stored.string() + ": cannot read it back");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // PackBuilder: builds a content folder and a bucket folder from a manifest (see Manifest.h).
 //

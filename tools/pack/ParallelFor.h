@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ParallelFor: runs body(i) for i in [0, count) on up to `jobs` threads (the caller's among them)
 // and returns when all are done. An exception from a body is rethrown once every thread has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Picture: an RGBA picture in memory; decoding any picture file SDL_image reads (PNG through
 // libpng), scaling to a card's size with a Lanczos filter, and writing PNG files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Problems: what the pack builder found wrong, each with the manifest file and line it comes from,
 // so that an author sees every mistake of a manifest at once. Safe to add to from worker threads.

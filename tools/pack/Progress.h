@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Progress: a progress bar on a terminal for the long steps of a build:
 //   soundcards-pack: [##########..........]  45/90  clips

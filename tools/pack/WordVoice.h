@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // WordVoice: a card's word spoken with espeak-ng in the pack's language, trimmed of silence,
 // normalised and written as a 44.1 kHz mono 16-bit WAV file, the format of the app's word sounds.

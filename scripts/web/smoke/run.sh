@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds scripts/web/smoke/smoke.c against the web prefix (building the prefix first when it is
 # missing), with CMake finding every library through pkg-config as the app's build does, and
 # runs it under node: one OK line per library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A storage bucket's address, parsed once with libcurl's URL API: an http(s) base URL (a static
 // host, a CDN or an S3-compatible store), a gs:// bucket name (served by the public HTTPS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The bucket's optional manifest, "manifest.json" at its root: the size and SHA-256 of each
 // object, so that a download can be checked whatever the server's headers say.

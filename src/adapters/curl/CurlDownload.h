@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Runs one download on a worker's curl handles: continues a partial file with a ranged request
 // when its record says it is the same object, asks whether a stored file is still current when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // libcurl's process-wide set-up, done once before the first handle is made, and the options
 // every transfer of this program shares. Only the adapter's own files include this header.

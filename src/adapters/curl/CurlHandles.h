@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // libcurl's handles owned by std::unique_ptr with their cleanup functions. Only the adapter's
 // own files include this header (it brings in curl's), never a header the app or the host uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The remote configuration port on libcurl. The service publishes one JSON document, an object
 // whose members are the remote values (strings, integers, decimals or booleans), at an http://,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The cloud storage port on libcurl: downloads from an http(s) bucket, a gs:// bucket through
 // its public HTTPS endpoint, or a file:// folder, on a small pool of worker threads. Destroying

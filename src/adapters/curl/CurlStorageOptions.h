@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Settings of the libcurl storage client. The defaults suit a phone on a slow network; tests
 // shorten the timeouts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // An object of a CurlStorage bucket. It keeps the storage's transfer pool alive, so it stays
 // usable after the storage is gone: its downloads then complete as canceled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A few worker threads that run downloads, one at a time each. Every worker keeps its own curl
 // handles (and so its own kept-alive connections) for the whole run; a new download goes to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // One queued download: where from, where to and whom to tell. Every caller that asked for the
 // same destination while it was under way is one of its listeners.

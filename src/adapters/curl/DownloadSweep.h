@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The start-up clean-up of what downloads left in a folder: temporary files of the old form
 // ("NAME.part-XXXXXX", from before downloads could be continued), partial downloads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The hashes a bucket may publish for an object, computed as its bytes arrive (or from a file):
 // MD5 and CRC32C (as Cloud Storage's x-goog-hash and Content-MD5 give them, base64 of the

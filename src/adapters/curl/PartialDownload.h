@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The partial file of a download, kept beside its destination under a stable name
 // ("NAME.partial"), with a small record of what it is a part of ("NAME.partial.json": the

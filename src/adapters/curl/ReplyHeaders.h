@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The header lines of an HTTP reply that a download reads: the status line, the validators
 // (ETag, Last-Modified), Content-Range, and the hashes a server publishes (Content-MD5,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "adapters/curl/StorageFailure.h"
 
 namespace sc::storage_text {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The typed exception the storage client raises inside a transfer: the inner error the
 // download's completion reports (a short message for people) and the detail for the log.

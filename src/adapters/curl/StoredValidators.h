@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What the client knows about the clips it stored in a folder: for each file, the object it came
 // from, the server's ETag, and the file's size and modification time as stored, so that a later

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // URLs as the storage client needs them, through libcurl's URL API: object paths escaped for a
 // URL, file URIs turned into local paths, and URLs made fit for the log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // FfmpegAudioDecoder: decodes a whole sound file (wav, ogg/vorbis, mp3, aac/m4a, ...) with FFmpeg
 // and resamples it once, with libswresample, to interleaved float at the given rate and channels.

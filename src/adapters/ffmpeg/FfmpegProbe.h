@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The storage client's last check of a downloaded clip: does the file open as a video container
 // with at least one video stream this build can decode? A cheap look at the container's header,

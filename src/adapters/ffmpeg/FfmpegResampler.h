@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // FfmpegResampler: converts decoded audio frames of any layout, format and rate to interleaved
 // float at the mixer's rate and channel count (libswresample). It configures itself from the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Helpers shared by the FFmpeg adapters: owning pointers, error texts, opening a decoder, and
 // routing FFmpeg's own messages into our log (at debug level, so they never stand in for the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // FfmpegVideoDecoder: the worker thread behind one clip. It opens the file, decodes the pictures
 // into a small bounded queue of yuv420p frames (other pixel formats are converted with swscale

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // FfmpegVideoPlayer: IVideoPlayer on FFmpeg. Every method runs on the main thread; decoding runs on
 // an FfmpegVideoDecoder worker, and FfmpegVideoSystem::Update calls Update(now) once a frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The FFmpeg video system: players that decode clip files on worker threads into streaming IYUV
 // textures. Update, on the main thread once a frame, uploads the frames due and raises the

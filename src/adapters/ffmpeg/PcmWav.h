@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // PcmWav: reads a RIFF WAVE file of plain PCM samples (8-bit unsigned; 16, 24 or 32-bit signed;
 // 32 or 64-bit float; WAVE_FORMAT_EXTENSIBLE with a PCM or float sub-format) directly, without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // AudioStream: the Mixer's streaming voice (IAudioStream in platform/Audio.h, which says what a
 // stream does), used for a video clip's audio track. Every field is guarded by the mixer's one

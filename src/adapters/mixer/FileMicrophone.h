@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // FileMicrophone: a virtual microphone (IMicrophone) that "records" a sound file, for headless
 // runs and machines without capture hardware. It has one device, kDeviceName. The file (any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Mixer: sums every audio source and streaming voice into one interleaved stereo float output at
 // 48 kHz. An output (the SDL device, or Advance in headless runs) pulls it through Render.

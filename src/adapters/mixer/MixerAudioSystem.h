@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // MixerAudioSystem: the IAudioSystem of the application. It owns the Mixer and, when it has one,
 // the output device that pulls the mix from its own thread. Without a device, Advance(seconds)

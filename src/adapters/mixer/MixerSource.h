@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // MixerSource: an audio source of the Mixer (IAudioSource). The main thread controls it; the
 // audio thread plays it inside Mixer::Render. All state the two share lives under the mixer's one

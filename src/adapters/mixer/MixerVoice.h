@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // MixerVoice: one input of the Mixer. The mixer calls MixLocked on the audio thread while it holds
 // its lock, so an implementation keeps every field that MixLocked reads under that same lock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Spectrum: magnitude spectrum of a block of samples with kissfft's real FFT and a rectangular
 // window (no tapering). From 2N samples it gives N bins; bin k covers k * rate / (2N) Hz.

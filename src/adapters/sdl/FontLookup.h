@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Finds the text faces through fontconfig, as every Linux desktop does: a face that covers Korean
 // (the interface shows Hangul), preferring the rounded Nanum faces the interface was drawn with,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SdlAudioOutput: the SDL audio device (float at the mix's rate and channels; SDL converts if the
 // hardware wants otherwise). Its callback, on SDL's audio thread, pulls the mix through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "adapters/sdl/SdlDevice.h"
 
 #include <SDL.h>
@@ -20,9 +21,9 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-// "C" and "POSIX" name no language.
+// "C" and "POSIX" ("C.UTF-8" too) name no language.
 bool NamesALanguage(std::string_view code) {
-    const std::string c = Lower(code);
+    const std::string c = Lower(code.substr(0, code.find_first_of("_-.@")));
     return !c.empty() && c != "c" && c != "posix";
 }
 
@@ -46,8 +47,32 @@ std::string SdlDevice::LanguageName(std::string_view isoCode) {
     return "Unknown";
 }
 
+std::optional<std::string> SdlDevice::EnvironmentLocale(
+    const std::function<const char*(const char*)>& variable) {
+    if (const char* list = variable("LANGUAGE")) {
+        std::string_view rest = list;
+        while (!rest.empty()) {
+            const size_t colon = rest.find(':');
+            const std::string_view entry = rest.substr(0, colon);
+            if (NamesALanguage(entry)) return std::string(entry);
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = variable(name);
+        if (value && *value) return NamesALanguage(value) ? std::string(value) : std::string();
+    }
+    return std::nullopt;
+}
+
 std::string SdlDevice::SystemLanguage() const {
     if (!options_.languageOverride.empty()) return LanguageName(options_.languageOverride);
+    // SDL reads $LANG before $LANGUAGE and never the LC_ variables; the environment is asked
+    // first, and SDL speaks for systems whose locale lives elsewhere.
+    if (const std::optional<std::string> locale =
+            EnvironmentLocale([](const char* name) { return SDL_getenv(name); })) {
+        return locale->empty() ? "English" : LanguageName(*locale);
+    }
     std::string language;
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
         for (const SDL_Locale* l = locales; l->language; ++l) {

@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "adapters/sdl/SdlHost.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/Log.h"
@@ -64,19 +67,42 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
     // The back key of phones arrives as SDL_SCANCODE_AC_BACK instead of ending the activity.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (!options_.headless && !options_.appId.empty()) {
+        // SDL names the window's class (X11) and app id (Wayland) from these when video starts;
+        // a value the user set is kept.
+        SDL_setenv("SDL_VIDEO_X11_WMCLASS", options_.appId.c_str(), 0);
+        SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.appId.c_str(), 0);
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         throw RenderError(std::string("SDL video could not start: ") + SDL_GetError());
     }
 
-    const Uint32 windowFlags =
-        options_.headless ? 0u : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 windowFlags = 0;
+    RectI place{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), options_.width,
+                options_.height};
+    std::optional<RectI> usable;
+    if (!options_.headless) {
+        windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options_.fullscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_Rect bounds{};
+        if (options_.fit != WindowFit::Exact && SDL_GetDisplayUsableBounds(0, &bounds) == 0 &&
+            bounds.w > 0 && bounds.h > 0) {
+            usable = RectI{bounds.x, bounds.y, bounds.w, bounds.h};
+            place = PlaceWindow(options_.width, options_.height, options_.fit, *usable, {});
+        }
+    }
     window_ =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         options_.width, options_.height, windowFlags);
+        SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h, windowFlags);
     if (!window_) {
         const std::string error = SDL_GetError();
         SDL_Quit();
         throw RenderError("window could not be created: " + error);
+    }
+    windowedWidth_ = place.w;
+    windowedHeight_ = place.h;
+    if (!options_.headless) {
+        SetIcon();
+        if (usable && !options_.fullscreen) FitFrame(*usable);
     }
 
     SDL_Renderer* renderer = nullptr;
@@ -110,8 +136,74 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
     SDL_GetRendererInfo(renderer, &info);
     rendererName_ = info.name ? info.name : "?";
     log::Info("Renderer: {} ({}, {}x{})", rendererName_, SDL_GetCurrentVideoDriver(),
-              options_.width, options_.height);
+              windowedWidth_, windowedHeight_);
     renderer_ = std::make_unique<SdlRenderer>(renderer, options_.fonts);
+}
+
+void SdlHost::FitFrame(const RectI& usable) {
+    // The window manager frames a window after it is shown and then says how (X11's
+    // _NET_FRAME_EXTENTS, which SDL reads as it pumps events): openbox does in about 15 ms.
+    // Without a window manager the frame stays empty and the wait ends after 0.2 s; where SDL
+    // cannot tell (Wayland) it ends at once.
+    WindowFrame frame;
+    const Uint64 shown = SDL_GetTicks64(), until = shown + 200;
+    while (true) {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom,
+                                     &frame.right) != 0)
+            return;
+        if (frame.top + frame.left + frame.bottom + frame.right > 0) break;
+        if (SDL_GetTicks64() >= until) return;
+        SDL_Delay(5);
+    }
+    const RectI place = PlaceWindow(options_.width, options_.height, options_.fit, usable, frame);
+    if (place.w != windowedWidth_ || place.h != windowedHeight_) {
+        SDL_SetWindowSize(window_, place.w, place.h);
+        windowedWidth_ = place.w;
+        windowedHeight_ = place.h;
+    }
+    SDL_SetWindowPosition(window_, place.x, place.y);
+    log::Info(
+        "Window: {}x{} in a frame of {},{},{},{} (framed after {} ms) inside the display's {}x{} "
+        "usable area",
+        place.w, place.h, frame.left, frame.top, frame.right, frame.bottom,
+        SDL_GetTicks64() - shown, usable.w, usable.h);
+}
+
+void SdlHost::SetIcon() {
+    if (options_.iconFile.empty()) return;
+    SDL_Surface* icon = IMG_Load(options_.iconFile.c_str());
+    if (!icon) {
+        log::Warn("{}: the window's icon could not be read: {}", options_.iconFile, IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
+void SdlHost::SetFullscreen(bool fullscreen) {
+    if (options_.headless || fullscreen == Fullscreen()) return;
+    if (fullscreen) SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        log::Warn("Full screen could not be {}: {}", fullscreen ? "entered" : "left",
+                  SDL_GetError());
+    redrawRequested_ = true;
+}
+
+bool SdlHost::Fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+int SdlHost::WindowedWidth() const {
+    int width = windowedWidth_, height = 0;
+    if (!Fullscreen()) SDL_GetWindowSize(window_, &width, &height);
+    return width;
+}
+
+int SdlHost::WindowedHeight() const {
+    int width = 0, height = windowedHeight_;
+    if (!Fullscreen()) SDL_GetWindowSize(window_, &width, &height);
+    return height;
 }
 
 SdlHost::~SdlHost() {
@@ -295,6 +387,10 @@ bool SdlHost::HandleEvent(const SDL_Event& e, IInputSink& input) {
             break;
         }
 
+        case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
+                SetFullscreen(!Fullscreen());
+            break;
         case SDL_KEYUP:
             if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
                 e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SdlHost: owns SDL's video set-up, the window and its renderer, and turns SDL's input events into
 // the engine's pointer, wheel and back-key events. A headless host renders on SDL's offscreen
@@ -7,6 +8,10 @@
 // minimised or hidden (a browser tab in the background hides it), or the system has sent it to
 // the background: the sink hears when that starts and ends, and the pointers held then are
 // forgotten (their releases will not come).
+//
+// A window (not a headless host) opens at a size that fits the display's usable area with its
+// frame, carries the application's class and icon, and goes full screen (the desktop's resolution)
+// when asked or with F11.
 //
 // A window draws with an accelerated renderer when the machine has a graphics processor. Where
 // OpenGL is only a CPU rasteriser (no GPU, a virtual display), SDL's own software renderer draws
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "adapters/sdl/SdlRenderer.h"
+#include "adapters/sdl/WindowFit.h"
 #include "ports/Input.h"
 
 struct SDL_Window;
@@ -27,9 +33,16 @@ namespace sc {
 
 struct SdlHostOptions {
     bool headless = false;
+    // The window's size in screen units, or the shape and size `fit` starts from; a headless
+    // host draws exactly this many pixels.
     int width = 1920;
     int height = 1080;
+    WindowFit fit = WindowFit::Exact;
+    bool fullscreen = false;
     std::string title = "Sound Cards";
+    // The window's class (X11) and app id (Wayland): the name of the desktop entry.
+    std::string appId{};
+    std::string iconFile{};  // a PNG shown as the window's icon; "" for none
     FontFiles fonts{};
 };
 
@@ -69,6 +82,13 @@ public:
     int OutputWidth() const { return renderer_->OutputWidth(); }
     int OutputHeight() const { return renderer_->OutputHeight(); }
 
+    // Full screen at the desktop's resolution, or back to the window's last size (F11).
+    void SetFullscreen(bool fullscreen);
+    bool Fullscreen() const;
+    // The window's size out of full screen, in screen units: what to open at next time.
+    int WindowedWidth() const;
+    int WindowedHeight() const;
+
 private:
     struct HeldFinger {
         int64_t touchId = 0;  // the touch device and the finger
@@ -77,6 +97,10 @@ private:
     };
     // False for a quit request.
     bool HandleEvent(const SDL_Event& e, IInputSink& input);
+    // Once the window manager has framed the new window, moves and sizes it so that the frame
+    // fits the usable area too.
+    void FitFrame(const RectI& usable);
+    void SetIcon();
     void HandleWindowEvent(int windowEvent, IInputSink& input);
     // Tells the sink when leaving the app starts or ends.
     void UpdateBackground(IInputSink& input);
@@ -97,6 +121,7 @@ private:
     bool background_ = false;
     std::string rendererName_;
     bool redrawRequested_ = false;
+    int windowedWidth_ = 0, windowedHeight_ = 0;  // the size before full screen
 };
 
 }  // namespace sc

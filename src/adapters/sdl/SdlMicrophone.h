@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SdlMicrophone: microphone capture (IMicrophone) on SDL capture devices. Start opens the named
 // device for mono float at the asked rate (SDL converts from whatever the hardware gives) in

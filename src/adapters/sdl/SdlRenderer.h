@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SdlRenderer: the renderer port over an SDL_Renderer. Quads arrive in screen pixels with y up and
 // are flipped to SDL's y-down space here; everything is drawn with SDL_RenderGeometry and alpha

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SdlTexture: an ITexture over an SDL_Texture. A texture may outlive the renderer that made it
 // (a node can hold its sprite after the host is gone); it then lets SDL's own teardown free the

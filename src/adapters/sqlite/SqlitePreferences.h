@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SqlitePreferences: the preference store in one SQLite file. Every Set/Delete is its own committed
 // transaction (WAL journal, synchronous=FULL), so a process killed at any moment keeps every value

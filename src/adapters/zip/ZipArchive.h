@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ZipArchive: extracts zip files with libzip. Every entry name is checked before anything is
 // written: an absolute path, a drive letter, a backslash or ".." that climbs above the

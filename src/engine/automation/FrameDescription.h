@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // FrameDescription: what a frame draws, as JSON, for scripts' `describe FILE` and the screen
 // measures that read it beside the frame's screenshots. Rectangles are in screenshot pixels, from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "engine/automation/PartViews.h"
 
 #include "engine/scene/Parts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Read-only views that let a component expose, under the field's own name, a field whose object
 // is not reflectable itself: a canvas group, an audio source, a video player, a carousel cell

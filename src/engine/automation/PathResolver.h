@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // PathResolver: reads automation paths such as "SoundCardDeck.buttonPlay.interactable",
 // "Deck.card[2].scoreLabel.text", "ui.LobbyMode.visible", "prefs.0_0_score" or "file.video_01.mp4".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ScriptRunner: runs a headless automation script against a live runtime, one command per line
 // ("#" starts a comment):

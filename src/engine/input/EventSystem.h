@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // EventSystem: turns raw pointer input into presses, clicks, drags and wheel events on the UI tree.
 // Raw events are queued by the platform (or a script) and dispatched at the start of a frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // JobPool: the one way the engine and the app run work off the main thread (decoding sounds and
 // pictures at start-up, the version check's follow-up). A task runs on one of a few worker

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Reflectable: named fields that the headless automation reads by path
 // ("SoundCardDeck.currentSoundCard.scoreLabel.text"). A type exposes each field once, usually in

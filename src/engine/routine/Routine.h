@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Routine: the return type of a stepwise routine, a C++20 coroutine that runs on the main thread
 // and waits between its steps:

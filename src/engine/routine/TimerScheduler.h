@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // TimerScheduler: timed calls on the main thread, one-shot (`After`) or repeating (`Repeat`), on
 // scaled app time.

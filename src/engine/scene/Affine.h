@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // 2D affine transform: p' = (a*x + c*y + tx, b*x + d*y + ty).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // AtlasError: a sprite atlas manifest or one of its pages could not be read. The message names
 // the file and the problem.

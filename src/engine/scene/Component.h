@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Component: behaviour attached to a node. Entry points, all on the main thread:
 //   Create()      once, when the component is added to its node (its scene is being built)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Node: one object of the UI tree. It has a rect transform (anchors, pivot, size, offsets, local
 // position, scale and rotation), an active flag, optional parts (image, text, ...) and components.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The parts a node may carry: image, text label, raw image, canvas, canvas group, button, slider.
 // Parts are plain data read by the draw pass and the hit test; each is its own tween target.

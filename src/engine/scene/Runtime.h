@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Runtime: the engine's explicit context. It owns the clock, the tween engine, the routine and
 // timer schedulers, the input system, the UI element manager, the scene roots and every component,

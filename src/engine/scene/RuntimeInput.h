@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The runtime behind the input port: a window host's gestures, keys and screen size go to the
 // runtime's input system and screen, and leaving the app goes to the components through it.

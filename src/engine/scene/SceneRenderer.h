@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SceneRenderer: the draw pass. Draws every active node of the runtime's tree through the renderer
 // port in drawing order (canvas sorting order, then tree order): images (with their sprite, colour,

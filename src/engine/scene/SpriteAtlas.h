@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SpriteAtlas: named sprites on one or more texture pages, loaded from a JSON manifest:
 //   {"pages": ["Cards_0.png", ...],

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Clock: the one source of application time. Each frame Tick() advances it by the frame's delta:
 // exactly 1/60 s with the virtual source (headless runs and tests), the measured wall-clock delta

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // FramePacer: when the next frame of a window's loop is due at the target frame rate. Frames are
 // due one period apart from the first one, so the rate holds on average even when the wait for a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Easing curves: map a tween's linear progress (0 to 1) to the fraction of the way from its start
 // value to its end value. Every curve starts at exactly 0 and ends at exactly 1; out-elastic and

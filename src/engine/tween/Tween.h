@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Tween: one animation of one target, owned by the TweenManager and reached through a TweenRef.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // TweenManager: owns every tween and advances them once per frame (after the routines, before the
 // timed calls). Tweens are grouped by target, the animated object's address: a Node for its

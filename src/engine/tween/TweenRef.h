@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // TweenRef: the caller's handle on a tween that the TweenManager owns. Cheap to copy; the setters
 // chain (`tw.Fade(img, 0, 1).SetDelay(0.5f).SetEase(Ease::InSine)`). An empty handle, or one whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Carousel: a horizontal, snapping, optionally looping list that recycles its cell views. A data
 // source gives the cell count, each cell's size along the axis and the cell view for a data index;

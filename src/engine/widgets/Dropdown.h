@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Dropdown: a small drop-down list. Its node is the caption button; a tap opens the list of option
 // buttons below it (child "list", drawn above everything on its own canvas, with a screen-wide

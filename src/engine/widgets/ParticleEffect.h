@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ParticleEffect: a small emitter of sprite-shaped particles that rise, drift, spin and fade inside
 // its node's rectangle. Play starts emitting, Stop stops emitting (live particles finish), Clear

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ScrollRect: turns horizontal drags into a scroll position, with inertia. It accepts begin, drag
 // and end events handed on by the cells inside it, and can be disabled (events are then ignored)

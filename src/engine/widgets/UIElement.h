@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // UIElement: a named screen element (a page, a dialog, a panel) that the UI element manager shows
 // and hides, animated (a short fade and scale) or instantly. A hidden element stays active, so the

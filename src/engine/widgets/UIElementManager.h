@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // UIElementManager: shows and hides named UI elements by category. Several elements may share a
 // name; Show and Hide act on all of them, IsVisible answers for the first one registered.

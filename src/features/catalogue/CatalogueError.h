@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The error of a card catalogue that cannot be loaded or breaks the catalogue's rules. Its message
 // names the file, the item where there is one, and the problem.

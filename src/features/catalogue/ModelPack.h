@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ModelPack: the view model of one pack, built from the catalogue when the pack selector starts
 // and kept for the life of the main scene. Its fields are exposed by name for the automation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ModelSoundCard: the view model of one card of the open pack, built each time a pack is opened.
 // A new card shows its back (the clip side); the flip command toggles `isFront`. Fields are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The naming rules: how a pack or a card becomes a sprite name, a sound name, a clip file name, a
 // cloud path or a preference key. Each function is named after its rule. Pack and card numbers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Builds the view models from the catalogue: one ModelPack per pack number from 1 to the highest
 // (the pack selector's build step), and one ModelSoundCard per word of an opened pack.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SoundCardData: the card catalogue, one item per card of every pack in authoring order. It is
 // loaded once from a JSON file ({"m_Items": [{"id", "pack", "no", "title", "youtube_url", "word",

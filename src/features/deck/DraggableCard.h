@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // DraggableCard: a simpler card with the same drag split and no docking. Horizontal drags and
 // wheel events go to a scroll view; after a drag the card springs back to its rest height.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // HandGuide: a hand that shows what to do with a card. The insert guide moves it down from the
 // card row to the dock, the remove guide up from the dock to the row; each shows its motion twice

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SoundCard: the deck carousel's cell view for one card. It shows the card's picture and best
 // score, and splits drags: horizontal ones scroll the carousel, vertical ones pull the card down

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SoundCardDeck: the deck screen's controller. A carousel of the open pack's cards, the dock below
 // it, the play, pause, sing and flip commands, the slide arrows and the home button, the idle hint

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Pack: the pack carousel's cell view for one pack; shows the pack's picture.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "features/packs/PackSelector.h"
 
 #include "base/Log.h"

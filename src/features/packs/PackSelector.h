@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // PackSelector: the pack screen's looping carousel. It builds one pack model per pack number from
 // the catalogue when it starts, serves as the carousel's data source, and follows its snaps: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ParentalGate: what stands between a child and the grown-ups' buttons (the links out of the app,
 // the store page, the download of every clip). Ask shows the gate with the action waiting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The premium download run of SoundCardApplicationManager: every catalogue item's clip from the
 // bucket's "premiums/" folder into the persistent data folder, one item at a time.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // RemoteConfigManager: at its first frame, checks whether a newer version of the app has been
 // published. It runs the remote configuration client's dependency check, hands it the local

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SettingsManager: the handlers of the settings page's link buttons. Each opens one address from
 // the settings in the system browser. The toy shop's address follows the device language, not the

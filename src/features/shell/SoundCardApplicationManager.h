@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // SoundCardApplicationManager: holds the card catalogue and references to the main controllers.
 // It has no behaviour of its own at start-up or per frame; the premium download run lives here.

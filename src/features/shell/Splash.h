@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Splash: shows the splash clip, and when it ends fades the player's camera alpha to 0 over one
 // second, then loads "MainScene". A clip that never ends (missing or unplayable) keeps the splash

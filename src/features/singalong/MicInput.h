@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // MicInput: records the first (or any listed) microphone into a looping 10-second clip and plays
 // that clip through its own audio source, so the live voice is that source's output and spectrum

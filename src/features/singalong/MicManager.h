@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // MicManager: the microphone indicator of sing-along mode. AppearMic shows the indicator's canvas
 // group at once and drops the icon in from below the screen with a bounce; DisappearMic lets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // ScoreManager: the reward at the end of a sing-along clip. It draws a score from 70 to 100,
 // keeps the best score of the card in the preference store (an equal or lower score is shown but

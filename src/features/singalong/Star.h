@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Star: one twinkling star of the star layer. Every kBlinkPeriod seconds (the first time after a
 // random delay of up to one period) it tints itself with a random saturated hue for a second and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // StarContainer: the star layer. It draws above the deck (its canvas at kSortingOrder) and, in
 // sing mode, dims what is behind the stars with its background and catches every touch. The

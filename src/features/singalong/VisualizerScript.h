@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // VisualizerScript: the sing-along voice display, a row of coloured bars whose heights follow the
 // lowest bins of an audio source's spectrum. The bars are copies of a template, made once at

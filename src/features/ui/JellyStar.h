@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // JellyStar: a decorative star whose scale wobbles endlessly from its first enable. Nothing else
 // drives or stops it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // LoadingDots: the loading indicator's row of dots, bouncing one after another in a wave that
 // repeats at a fixed period. DOLoading puts the dots back where they were first seen, shows them

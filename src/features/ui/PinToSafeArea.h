@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // PinToSafeArea: keeps a UI element inside the screen's safe area, the part of the screen that
 // no notch, cut-out or system bar covers. Each frame it reads the safe area and, when it has

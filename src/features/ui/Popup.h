@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Popup: the message dialog. It shows a localized title and description with a two-button group
 // (confirm, decline) or a one-button group (OK), and runs a fixed action per dialog kind. It is

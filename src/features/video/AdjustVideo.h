@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // AdjustVideo: shows a card's clip. It plays a clip file from the persistent data folder through a
 // video player into the movie surface, shows the loading indicator while the clip is prepared,

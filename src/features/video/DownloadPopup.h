@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // DownloadPopup: the premium download dialog. An info line, a percentage and a marker that
 // travels along a track from -182 to 182. When the run's last item is stored it shows 100%,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Byte-size formatting for download read-outs: a byte count in a unit of powers of 1024, with two
 // decimals ("1.50"), and the whole download percentage.

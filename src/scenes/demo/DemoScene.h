@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The engine demo scene: a button that counts taps, a square that follows a drag, and a label with
 // Korean text that pulses. It shows the runtime working end to end without any product content.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bucket addresses, object URLs and file URIs, as libcurl's URL API reads and writes them; and
 // the port's file URI helper, whose URIs the client must decode to the same path.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The libcurl storage client against a loopback server that fails on purpose. Every download
 // here hands its progress and completion over from a worker thread, so the suite also runs
 // under ThreadSanitizer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The storage client against a real web server: nginx serving a bucket folder with its own
 // ETags, Last-Modified dates and byte ranges, behind a relay that drops the connection where a
 // test asks. What went over the wire is read from nginx's access log.

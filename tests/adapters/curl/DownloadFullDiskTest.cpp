@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A download that fills the disk, for real: a child process downloads into a small tmpfs of its
 // own (a private mount, so nothing of it is seen outside; needs the right to mount, else that
 // row is skipped) or under a file-size limit (RLIMIT_FSIZE, which any process may set). Each

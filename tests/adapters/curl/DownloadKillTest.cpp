@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Kill tests: a child process downloads a clip through the real storage client from nginx (slowed
 // to a phone's pace) and is killed with SIGKILL at random moments, tens of times. After every
 // kill the clip's real name holds either nothing or the whole clip, and nothing but the clip, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The start-up clean-up of download leftovers: what it removes, what it must never touch, and
 // that the host runs it on the real data folder before anything else.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Two copies of the app fetching into one data folder at once, as two premium runs would: two
 // child processes download every clip of a bucket (nginx, with ETags) in opposite orders, asking
 // whether each stored clip is still current. Afterwards every clip is whole and the validators

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reply header lines a download reads, and the Content-Range rule, as tables of lines.
 
 #include <gtest/gtest.h>

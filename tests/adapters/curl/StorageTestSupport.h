@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // What the storage client's tests share: random objects, files, a recorder of one download's
 // reports, and a look at the data folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // A renderer double for the video tests: streaming textures record what is uploaded to them
 // (count, pitches, the first luma byte, and optionally a copy of the planes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The video probe the storage client checks a downloaded clip with: a clip with pictures passes,
 // anything else (a web page, a text, sound only, half a file, nothing) is refused with a reason.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The video player with its worker running freely (as in interactive runs): the main thread never
 // waits, so these tests poll Update until the worker has handed its results over. They are what
 // the ThreadSanitizer run checks.

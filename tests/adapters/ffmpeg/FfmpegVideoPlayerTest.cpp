@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The video player in deterministic mode (as in headless runs): Update waits for the worker, so
 // playback follows the virtual clock exactly and these tests need no waiting of their own.
 #include <gtest/gtest.h>

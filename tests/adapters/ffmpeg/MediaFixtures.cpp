@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "adapters/ffmpeg/MediaFixtures.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Small media files made at test time with the ffmpeg command-line tool. Each is made once per
 // machine into a cache folder under the temp directory (written to a temporary name, then

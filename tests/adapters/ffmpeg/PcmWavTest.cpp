@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plain PCM WAVE files are read directly; their samples come out as FFmpeg would give them, and
 // files that are not plain PCM are left to FFmpeg.
 

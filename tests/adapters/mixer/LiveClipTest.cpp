@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A source playing a clip that a capture fills as it plays (the microphone's ring): it follows the
 // writer a steady distance behind whatever the two sides' block sizes and clocks, never reads
 // ahead of the writer or a lap behind it, and shows the newest voice in its spectrum.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The audio thread and the main thread share sources and streams; these run them concurrently so
 // that the ThreadSanitizer run sees every hand-over.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Sets an environment variable for the life of a test and puts the old value back, so tests
 // that pick an SDL driver leave the rest of the test binary as they found it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The engine's draw pass through the real SDL adapter: layout units to y-up screen pixels,
 // canvas-group alpha, sprites, clipping viewports, canvas sorting and text.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Frames that begin with the renderer's kept picture are the frames a whole drawing gives, pixel
 // for pixel, on SDL's software renderer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -65,6 +66,41 @@ TEST(SdlDevice, SystemLanguageNamesTheLanguageInEnglish) {
         EXPECT_EQ(device.SystemLanguage(), c.expected);
     }
     EXPECT_EQ(SdlDevice::LanguageName("ko-KR"), "Korean");
+}
+
+TEST(SdlDevice, LocaleVariablesCountInTheirUsualOrder) {
+    // $LANGUAGE (a list), then $LC_ALL, $LC_MESSAGES and $LANG: the first one set decides.
+    struct Case {
+        const char* language;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "ko_KR", "en_US.UTF-8", "Korean"},
+        {nullptr, "id_ID.UTF-8", nullptr, "en_US.UTF-8", "Indonesian"},
+        {nullptr, "id_ID", "ko_KR", "en_US", "Indonesian"},
+        {"id:ko", "en_US", "ko_KR", "en_US", "Indonesian"},
+        {":C:ko_KR.UTF-8:id", nullptr, nullptr, "en_US", "Korean"},
+        {"", "", "", "ko_KR.UTF-8", "Korean"},
+        {"C", nullptr, nullptr, "id_ID", "Indonesian"},
+        {nullptr, "C", "ko_KR", "ko_KR", "English"},
+        {nullptr, nullptr, "POSIX", "ko_KR", "English"},
+        {nullptr, nullptr, nullptr, "ja_JP.eucJP", "Japanese"},
+        {nullptr, nullptr, nullptr, nullptr, "English"},
+    };
+    for (const Case& c : cases) {
+        const auto text = [](const char* v) { return v ? "'" + std::string(v) + "'" : "unset"; };
+        SCOPED_TRACE("LANGUAGE " + text(c.language) + ", LC_ALL " + text(c.lcAll) +
+                     ", LC_MESSAGES " + text(c.lcMessages) + ", LANG " + text(c.lang));
+        ScopedEnv env;
+        env.Set("LANGUAGE", c.language);
+        env.Set("LC_ALL", c.lcAll);
+        env.Set("LC_MESSAGES", c.lcMessages);
+        env.Set("LANG", c.lang);
+        EXPECT_EQ(SdlDevice({}).SystemLanguage(), c.expected);
+    }
 }
 
 TEST(SdlDevice, HeadlessDeviceReportsItsWindowAndOverrides) {

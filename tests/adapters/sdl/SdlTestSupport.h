@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Helpers for tests that draw through the SDL adapter: temporary folders, small PNG files and
 // pixel reads from screenshots in y-up screen coordinates.

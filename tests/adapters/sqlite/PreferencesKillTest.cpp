@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Kill test: a child process writes best scores through the real preference store, reporting on
 // a pipe each write whose call has returned (committed), and is killed with SIGKILL at a random
 // moment: while opening the store, in the middle of a write, between writes. After every kill the

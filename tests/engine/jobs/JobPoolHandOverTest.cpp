@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The job pool: tasks run on workers and hand their results to the main thread, either through
 // their futures or through completions that run only at the frame's delivery point.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Debug and sanitizer builds stop a program that touches the UI tree, tweens or UI elements off
 // the main thread, naming the entry point; a release build has no checks to test.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The draw pass skips frames that would show what is already on screen, and draws every frame in
 // which something seen has changed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Transform tweens on nodes: moves in local and world space, shortest rotation, scale, punch and
 // shake, and the node as a target of its own, apart from its parts.
 

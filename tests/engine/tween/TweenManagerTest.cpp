@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tween engine's core: lifecycle, loops, callbacks, kill and complete, carried-over time,
 // zero durations and destroyed targets. Transform tweens are in TransformTweenTest.cpp.
 

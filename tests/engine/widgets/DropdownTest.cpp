@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The drop-down list widget on a bare runtime: taps open the list, pick options and close it.
 
 #include <gtest/gtest.h>

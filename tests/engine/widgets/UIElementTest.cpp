@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Raised UI elements (the dialogs) open above the raised elements already shown, whatever order
 // they were built in, and never below their own sorting order; only the top one shows.
 

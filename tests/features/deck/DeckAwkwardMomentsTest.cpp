@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The deck at the awkward moments a child finds: taps and pulls during the dock move and during a
 // snap, a side card pulled down, home and the back key while a card slides into the dock or the
 // score shows, the settings page opened from the deck. Each ends in a state the child can go on

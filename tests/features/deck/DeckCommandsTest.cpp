@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The deck's play, pause, sing and flip commands on the headless app: real scenes, the FFmpeg
 // player on the demo clips, the virtual clock, and the demo bucket as a file:// folder.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The deck controller on the headless host: opening a pack, the card carousel's snaps, canDrag,
 // the idle hint and the back key in each screen state.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The deck under several fingers and lost releases: a second finger's tap works while the first
 // pulls a card, only one card is pulled at a time (a second pull or swipe is left out and never
 // breaks the first), a resting thumb leaves the arrows working, and a press whose release never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Helpers for the pack and deck component tests on the headless host: finding a scene component,
 // and a finger that presses, moves in chosen per-frame steps and releases, for gestures that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The hand hint on the headless host: the two-pass insert and remove guides, a restart, and a
 // clear.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The card cell on the headless host: the split between scrolling and pulling, docking, undocking,
 // the spring back to the row, and the best score shown on a card.
 

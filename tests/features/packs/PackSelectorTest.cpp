@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pack screen on the headless host: the looping pack carousel, its arrows, the current pack
 // and the start button, driven by taps and swipes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The parental gate on the headless host: every grown-up button waits behind it (the settings
 // page's links, "Download All", the update notice's store link), a child's taps, swipes and short
 // presses do not pass it, a grown-up's three-second hold does, each action asks anew, closing

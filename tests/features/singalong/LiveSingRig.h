@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // LiveSingRig: the sing-along's voice path on SDL's real audio threads. SDL's disk driver reads a
 // file of raw samples as the capture device (at the pace of its blocks) and writes the output to a

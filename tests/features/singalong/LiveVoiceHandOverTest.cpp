@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The voice on SDL's real threads: the disk driver reads a steady tone as the capture device, in
 // real time and in blocks of 256, 512 or 1024 samples, while SDL's output thread pulls the mix and
 // the test's thread runs frames. The capture block, the output block (1024 frames at 48 kHz) and

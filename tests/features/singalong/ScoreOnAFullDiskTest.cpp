@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The whole app, with the real preference store, on a data folder whose disk fills up during a
 // sing-along: the score still shows, the failure is one log line, the notice says the device is
 // full once the overlay has gone, and the deck, home and the arrows answer again. The app runs in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // End to end: the real binary, headless, sings along with a spoken phrase (espeak-ng makes it
 // here) given as the microphone. Dock, sing, the bars follow the voice, the clip ends, the score
 // overlay comes in and fades, the card shows its best score; a second launch on the same data

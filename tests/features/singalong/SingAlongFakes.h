@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Test doubles for the sing-along components: an audio source whose spectrum the test sets, an
 // audio system that makes such sources, a microphone whose recording position the test moves,

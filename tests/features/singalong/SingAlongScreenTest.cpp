@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sing-along screen as it is drawn: the real scene, headless, with a card docked and sung.
 #include <gtest/gtest.h>
 

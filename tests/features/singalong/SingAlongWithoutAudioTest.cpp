@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A machine without audio: SDL's audio driver is one that does not exist, so neither the output
 // nor the capture can open. The app still starts in a window, the mix runs on the null output at
 // the pace of the frame clock, and the sing-along goes on without a voice.

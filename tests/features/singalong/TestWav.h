@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // Writes small 16-bit PCM mono WAV files for the microphone tests, and makes sine samples.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The decorative star: an endless scale shake from its first enable.
 
 #include <gtest/gtest.h>

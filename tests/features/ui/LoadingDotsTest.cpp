@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The loading indicator's wave: stagger, height and period, the raised period, the reset to the
 // first-seen world positions (also mid-wave and after the parent moved) and a row without dots.
 

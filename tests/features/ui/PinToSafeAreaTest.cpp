@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Fitting UI elements into the screen's safe area: the insets become corner offsets in layout
 // units, refitted only when the safe area changes; and the real screens keep their edge controls
 // inside it.

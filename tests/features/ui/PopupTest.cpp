@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The message dialog on the headless host: its kinds and button groups, the buttons' actions, the
 // update notice that comes back after OK, and keys without a text.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The video controller with the real FFmpeg player on a small clip (3 s at 30 fps), the video
 // system updated once a frame as in headless runs: the clip is prepared, shown, followed by the
 // slider, and its end returns the deck to the ready state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The single-clip download with the real storage client (and the host's video probe) against a
 // loopback server that sends what a bad network or a captive portal sends: each reply is
 // refused, nothing is left in the data folder, the notice shows and the label says in short

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The video controller: the path rule, the loading layout and the start of a clip, Stop from each
 // state, the end of a clip with and without sing-along, the slider, and the single-clip download
 // (progress text, failures and their notice, the full disk, the command issued again).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The premium download run and its dialog: items one after another with the count line and the
 // percentage, failures shown in the info line, completion with 100%, the archive step and the
 // close 1.5 s later; stopping a run with the close control; an empty catalogue and a second

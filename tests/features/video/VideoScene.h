@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The video controller in the part of the main scene it works with: the movie surface, the
 // loading indicator with its dots and label, the slider, the message dialog, the score effect,

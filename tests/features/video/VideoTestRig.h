@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 // The context the video components run in under test: a plain Runtime on the virtual clock
 // (RunFrame = 1/60 s), a persistent data folder in a temporary directory, the fake storage, a
